@@ -1,0 +1,92 @@
+// Run-time errors: the one way any operation of velm fails.
+//
+// A failing operation throws RunTimeError carrying the error code and the
+// place that raised it. Nothing catches it except the end of the run, which
+// writes the report (message, module name, location field) and ends the run.
+//
+// Raising sites are numbered explicitly, so a report stays the same when
+// unrelated code moves. Each subsystem owns one block of site numbers:
+//   0x01xx numbers        0x02xx calendar       0x03xx screen and keys
+//   0x04xx print items    0x05xx file channels  0x06xx field editor
+//   0x07xx document/flow  0x08xx terminal and end of run
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string_view>
+
+namespace velm {
+
+// Error codes raised by velm, with the texts of ErrorMessageTable.
+namespace code {
+inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOverflow = 6;
+inline constexpr int kDivisionByZero = 11;
+inline constexpr int kDeviceTimeout = 24;
+inline constexpr int kDeviceFault = 25;
+inline constexpr int kOutOfPaper = 27;
+inline constexpr int kBadFileNameOrNumber = 52;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kBadFileMode = 54;
+inline constexpr int kFileAlreadyOpen = 55;
+inline constexpr int kDeviceIoError = 57;
+inline constexpr int kDiskFull = 61;
+inline constexpr int kBadFileName = 64;
+inline constexpr int kTooManyFiles = 67;
+inline constexpr int kDeviceUnavailable = 68;
+inline constexpr int kPermissionDenied = 70;
+inline constexpr int kDiskNotReady = 71;
+inline constexpr int kDiskMediaError = 72;
+inline constexpr int kPathFileAccessError = 75;
+inline constexpr int kPathNotFound = 76;
+}  // namespace code
+
+// The number of the place that raised an error, shown in the report's
+// location field after the fixed code-block number.
+using Site = std::uint16_t;
+
+class RunTimeError : public std::exception {
+ public:
+  RunTimeError(int code, Site site) noexcept : code_(code), site_(site) {}
+  int code() const noexcept { return code_; }
+  Site site() const noexcept { return site_; }
+  // The message text of the code.
+  const char* what() const noexcept override;
+
+ private:
+  int code_;
+  Site site_;
+};
+
+// Throws RunTimeError{code, site}.
+[[noreturn]] void RaiseRunTimeError(int code, Site site);
+
+// Returns the fixed message text of a code; "Unprintable error" for a code
+// without an entry.
+std::string_view ErrorMessageTable(int code);
+
+// Redirected input (or the terminal) ran out: the run ends as at its end
+// statement, without a report.
+class InputExhausted : public std::exception {
+ public:
+  const char* what() const noexcept override { return "input exhausted"; }
+};
+
+// Standard output can no longer be written: nothing more can be reported.
+class OutputLost : public std::exception {
+ public:
+  const char* what() const noexcept override { return "standard output lost"; }
+};
+
+// A signal sent from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT) ends the run.
+class SignalEnding : public std::exception {
+ public:
+  explicit SignalEnding(int signal_number) noexcept : signal_number_(signal_number) {}
+  int signal_number() const noexcept { return signal_number_; }
+  const char* what() const noexcept override { return "ended by a signal"; }
+
+ private:
+  int signal_number_;
+};
+
+}  // namespace velm

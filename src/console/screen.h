@@ -1,0 +1,101 @@
+// The text console: a 25x80 grid of character cells with one cursor, a text
+// window of rows 1-24 that scrolls at line ends while row 25 stays, a visible
+// flag for the cursor, the bell, and a queue of key texts.
+//
+// The model is the truth. Where standard output is a terminal, the terminal
+// backend (the ConsoleHost) shows the model on it before every wait for a key
+// and at the end of the run; where standard output is redirected, ScreenWrite
+// sends its characters to standard output as bytes instead of the cells.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velm {
+
+inline constexpr int kRows = 25;
+inline constexpr int kColumns = 80;
+inline constexpr int kWindowBottom = 24;   // rows 1-24 scroll; row 25 does not
+inline constexpr int kPendingWrap = 81;    // cursor column after writing into column 80
+
+struct Console;
+
+// The platform edge the console stands on. The terminal backend implements
+// it; tests script it.
+class ConsoleHost {
+ public:
+  virtual ~ConsoleHost() = default;
+  // Moves the input that is waiting into console.keys as key texts. With
+  // wait, first brings the screen up to the model and blocks until input
+  // arrives (or a pending Esc times out). Redirected input delivers one byte
+  // per call and blocks for it either way. Sets console.input_ended at the
+  // end of input.
+  virtual void ReadKeys(Console& console, bool wait) = 0;
+  // Sends what standard output is owed: console.out and, on a terminal, the
+  // cells and cursor that changed.
+  virtual void Flush(Console& console) = 0;
+};
+
+struct Console {
+  // cells[row - 1][column - 1]; each holds one 8-bit character code.
+  std::array<std::array<unsigned char, kColumns>, kRows> cells;
+  std::int16_t row = 1;     // 1..25
+  std::int16_t column = 1;  // 1..81, 81 = pending wrap
+  bool visible = false;
+
+  // Standard output is not the terminal: ScreenWrite sends bytes instead.
+  bool output_redirected = false;
+  // Characters written to redirected output since its last line end: the
+  // redirected print position. The bell does not count.
+  std::uint64_t redirected_position = 0;
+  // Bytes owed to standard output (redirected text, bells), sent by Flush.
+  std::string out;
+  std::uint64_t bells = 0;
+
+  // Key texts decoded and waiting, oldest first.
+  std::deque<std::string> keys;
+  bool input_ended = false;
+
+  ConsoleHost* host = nullptr;  // none in tests of the pure model
+
+  Console() { for (auto& r : cells) r.fill(' '); }
+};
+
+// Blanks all 25 rows and puts the cursor at row 1, column 1; the visible flag
+// does not change.
+void ClearScreen(Console& console);
+
+// Moves the cursor and sets the visible flag; an omitted argument keeps its
+// value. Raises error 5 for a row outside 1..25, a column outside 1..80 or a
+// visible value other than 0 or 1.
+void SetCursor(Console& console, std::optional<std::int16_t> row,
+               std::optional<std::int16_t> column, std::optional<std::int16_t> visible = {});
+
+// Returns the cursor column, 1..80; 1 while the wrap is pending.
+std::int16_t CursorColumn(const Console& console);
+
+// Writes the characters of text at the cursor, one by one; code 13 is a line
+// end. Redirected, the characters go to standard output (a line end as CR LF).
+void ScreenWrite(Console& console, std::string_view text);
+
+// Sounds the bell (byte 7 to standard output); screen and cursor stay.
+void SoundBell(Console& console);
+
+// Returns the next waiting key text, or the empty text at once when none
+// waits (redirected input: waits for one byte). Throws InputExhausted at the
+// end of input.
+std::string PollKey(Console& console);
+
+// Waits, without spinning, until a key text waits in console.keys (or a
+// pending Esc has timed out). Throws InputExhausted at the end of input.
+void WaitForKey(Console& console);
+
+// The print position of the screen channel: the cursor column minus 1
+// (80 while the wrap is pending), or the redirected count.
+std::uint64_t ScreenPrintPosition(const Console& console);
+
+}  // namespace velm
