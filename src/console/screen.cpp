@@ -101,6 +101,7 @@ void WaitForKey(Console& console) {
     throw InputExhausted();
   }
   console.host->ReadKeys(console, true);
+  if (console.keys.empty() && console.input_ended) throw InputExhausted();
 }
 
 std::uint64_t ScreenPrintPosition(const Console& console) {
