@@ -1,0 +1,170 @@
+// The whole dialogue on the console model, keys scripted, the file real.
+#include "flow/main_flow.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "console/errors.h"
+
+namespace velm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class MainFlowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern =
+        (fs::temp_directory_path() / "velm-flow-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Queues each byte of the text as one ordinary key.
+  void Type(const std::string &text) {
+    for (const char ch : text)
+      rt_.console.keys.emplace_back(1, ch);
+  }
+  void Press(int extended) {
+    rt_.console.keys.push_back(std::string{'\0', static_cast<char>(extended)});
+  }
+
+  std::string Row(int r) const {
+    const auto &cells = rt_.console.cells[static_cast<std::size_t>(r - 1)];
+    std::string text(cells.begin(), cells.end());
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  std::string Read(const std::string &name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // Runs the flow until it ends; returns the code of a run-time error, 0
+  // for a normal end, -1 when the keys ran out.
+  int Run() {
+    try {
+      MainFlow(rt_);
+      return 0;
+    } catch (const RunTimeError &e) {
+      return e.code();
+    } catch (const InputExhausted &) {
+      return -1;
+    }
+  }
+  std::string Path(const std::string &name) const {
+    return (dir_ / name).string();
+  }
+
+  Runtime rt_;
+  fs::path dir_;
+};
+
+TEST_F(MainFlowTest, JanuaryTwoThousandEndsWithTheClosingMessage) {
+  Type("1\r2000\r" + Path("CAL.TXT") + "\r");
+  ASSERT_EQ(Run(), 0);
+  const std::string file = Read("CAL.TXT");
+  EXPECT_EQ(file.size(), 662u);
+  EXPECT_EQ(file.substr(0, 25), std::string(10, ' ') + "January, 2000\r\n");
+  EXPECT_EQ(Row(1), std::string(10, ' ') + "January, 2000");
+  EXPECT_EQ(Row(13), "Sa 1 --");
+  EXPECT_EQ(Row(19), "     .... A VELM PIM FORM LIKE THIS");
+  EXPECT_EQ(Row(20), "          WAS WRITTEN TO A FILE");
+  EXPECT_EQ(Row(21), "          CALLED " + Path("CAL.TXT"));
+  EXPECT_EQ(rt_.console.cells[20][17],
+            static_cast<unsigned char>(Path("CAL.TXT")[0]));
+  EXPECT_EQ(Row(22), "");
+  EXPECT_EQ(rt_.console.row, 23);
+  EXPECT_EQ(rt_.console.column, 1);
+  EXPECT_EQ(rt_.console.bells, 0u);
+  EXPECT_EQ(rt_.files[1], nullptr);
+}
+
+TEST_F(MainFlowTest, BannerAndPromptsOnTheirRows) {
+  Type("00000000000000002\r"); // 17 characters: February
+  ASSERT_EQ(Run(), -1);        // the keys end in the year prompt
+  EXPECT_EQ(Row(1), std::string(80, '*'));
+  EXPECT_EQ(Row(9), std::string(80, '*'));
+  EXPECT_EQ(Row(10), "");
+  EXPECT_EQ(Row(11), " Febuary of what year?");
+  // The year prompt blanks 16 columns: the rest of the longer earlier
+  // answer stays visible.
+  EXPECT_EQ(Row(12), std::string(17, ' ') + "2");
+  EXPECT_EQ(rt_.console.row, 12);
+  EXPECT_EQ(rt_.console.column, 2);
+  EXPECT_TRUE(rt_.console.visible);
+}
+
+TEST_F(MainFlowTest, RefusedAnswersRingOnceEachAndAskAgain) {
+  struct Case {
+    std::string keys;
+    std::string row11; // the prompt row once the keys run out
+    std::uint64_t bells;
+  };
+  const Case cases[] = {
+      {"13\r0\r-1\r\r12.5\r", " Month Number", 5},
+      {"12\r", " December of what year?", 0},
+      {"0.99999999\r", " January of what year?", 0},
+      {"1.5\r", " Febuary of what year?", 0},
+      {"1\r199\r19999\r\r", " January of what year?", 3},
+      {"1\r-005\r", " Give the name\\path for VELM file for January of-5", 0},
+      {"3\r1999\r", " Give the name\\path for VELM file for March of 1999", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.keys);
+    rt_ = Runtime{};
+    Type(c.keys);
+    EXPECT_EQ(Run(), -1);
+    EXPECT_EQ(Row(11), c.row11);
+    EXPECT_EQ(rt_.console.bells, c.bells);
+  }
+}
+
+TEST_F(MainFlowTest, UpAndDownAreOnlyTexts) {
+  // Up in the month prompt is the text UP: 0, refused. Right then 999 is a
+  // four-character year.
+  Press(72);
+  Type("1\r");
+  Press(80);
+  Press(77);
+  Type("999\r");
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(rt_.console.bells, 2u);
+  EXPECT_EQ(Row(11), " Give the name\\path for VELM file for January of 999");
+}
+
+TEST_F(MainFlowTest, ARightKeyInsideTheMonthMakesDecember) {
+  Type("1");
+  Press(77);
+  Type("2\r");
+  ASSERT_EQ(Run(), -1);
+  EXPECT_EQ(Row(11), " December of what year?");
+}
+
+TEST_F(MainFlowTest, FailuresRaiseTheirCodes) {
+  struct Case {
+    std::string keys;
+    int code;
+  };
+  const Case cases[] = {
+      {"1\r2000\r\r", 52},              // an empty file name
+      {std::string(39, '9') + "\r", 6}, // a month too large for a single
+      {"1\r2000\r" + Path("no/such/dir/X") + "\r", 76},
+      {"1\r2000\r" + Path("a.tar.gz") + "\r", 64},
+      {"1\r2000\rKYBD:\r", 68},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.keys);
+    rt_ = Runtime{};
+    Type(c.keys);
+    EXPECT_EQ(Run(), c.code);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+} // namespace
+} // namespace velm
