@@ -52,7 +52,8 @@ struct Reader {
 double ParseNumber(std::string_view text) {
   // Step 1.
   std::size_t start = 0;
-  while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\n')) {
+  while (start < text.size() &&
+         (text[start] == ' ' || text[start] == '\t' || text[start] == '\n')) {
     ++start;
   }
   Reader in{text.substr(start, kExaminedLimit)};

@@ -78,8 +78,8 @@ std::uint32_t NearestSingle(const char* text) {
 // Returns the boundary values with up to three neighbours on each side.
 std::vector<std::uint32_t> BoundaryValues() {
   std::vector<std::uint32_t> centres = {
-      0x00000000, 0x00000001, 0x00000002, 0x00000003,  // zero and the smallest subnormals
-      0x007FFFFF, 0x00800000,                          // largest subnormal, smallest normal
+      0x00000000,     0x00000001, 0x00000002, 0x00000003,  // zero and the smallest subnormals
+      0x007FFFFF,     0x00800000,                          // largest subnormal, smallest normal
       kLargestFinite,
   };
   // Powers of two.
@@ -142,7 +142,8 @@ int Run(const Options& options) {
     const std::uint64_t total = std::uint64_t{kLargestFinite} + 1;
     const std::uint64_t count =
         options.offset < total ? (total - options.offset + options.stride - 1) / options.stride : 0;
-    threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    threads =
+        options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     std::printf("walking %" PRIu64 " positive values (stride %" PRIu64 ", offset %" PRIu64
                 ") on %u threads\n",
                 count, options.stride, options.offset, threads);

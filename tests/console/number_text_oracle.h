@@ -49,7 +49,7 @@ inline Decimal ExactDecimal(float magnitude) {
     for (; e >= 16; e -= 16) MultiplyBy(big, 1u << 16);
     MultiplyBy(big, 1u << e);
   } else {
-    result.power = e;  // m * 2^e = m * 5^-e * 10^e
+    result.power = e;                   // m * 2^e = m * 5^-e * 10^e
     for (int n = -e; n > 0; n -= 13) {  // 5^13 is the largest power of 5 below 2^32
       std::uint32_t factor = 1;
       for (int i = 0; i < n && i < 13; ++i) factor *= 5;
