@@ -4,9 +4,9 @@
 # a longer one for the slower sanitizer and Debug builds.
 if(TARGET number_text_exhaustive_tool)
   if(CMAKE_CXX_FLAGS MATCHES "sanitize" OR CMAKE_BUILD_TYPE STREQUAL "Debug")
-    set(velm_number_text_stride 65537)
-  else()
     set(velm_number_text_stride 1021)
+  else()
+    set(velm_number_text_stride 257)
   endif()
   add_test(NAME number_text_exhaustive_sample
            COMMAND number_text_exhaustive_tool --stride ${velm_number_text_stride} --threads 2)
