@@ -115,8 +115,9 @@ std::string NumberText(float v) {
     e = static_cast<int>(biased) - kExponentBias - kFractionBits;
   }
 
-  // Step 2: b = floor(log2 |v|); floor(b * log10 2) by the 78913 / 2^18 rule
-  // (exact for |b| far beyond the binary32 range).
+  // Step 2: b = floor(log2 |v|); k = floor(b * log10 2) by the 78913 / 2^18
+  // rule, exact for every b from -160 to 139. As 10^k <= 2^b <= |v|, the first
+  // digit of |v| is at 10^k or 10^(k+1).
   const int b = e + (31 - std::countl_zero(m));
   int k = (b * 78913) >> 18;
 
