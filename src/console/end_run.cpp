@@ -1,0 +1,127 @@
+#include "console/end_run.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace velm {
+namespace {
+
+// The pause before the key wait, so that a key still held down from typing
+// does not answer it.
+constexpr long kKeyWaitPauseMs = 250;
+
+std::string Hex4(unsigned value) {
+  char text[5];
+  std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
+  return text;
+}
+
+// Sleeps, ending early when a terminating signal arrives.
+void Pause(long ms) {
+  struct timespec left {
+    ms / 1000, (ms % 1000) * 1000000L
+  };
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    if (PendingSignal() != 0) return;
+  }
+}
+
+void WriteStandardError(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool IsError(const Ending& ending) { return ending.kind == Ending::Kind::kRunTimeError; }
+
+int ExitStatus(const Ending& ending) {
+  switch (ending.kind) {
+    case Ending::Kind::kEndStatement:
+      return 0;
+    case Ending::Kind::kSignal:
+      return 128 + ending.signal_number;
+    case Ending::Kind::kInputExhausted:
+    case Ending::Kind::kRunTimeError:
+    case Ending::Kind::kOutputLost:
+      return 1;
+  }
+  return 1;
+}
+
+// The key wait after an error: a line end, the prompt, a short pause, the
+// type-ahead discarded, one key of any kind, a line end.
+void KeyWait(Runtime& rt, Terminal& terminal) {
+  ScreenWrite(rt.console, "\r");
+  ScreenWrite(rt.console, kKeyWaitPrompt);
+  terminal.Flush(rt.console);
+  Pause(kKeyWaitPauseMs);
+  if (const int signal_number = PendingSignal(); signal_number != 0) {
+    throw SignalEnding(signal_number);
+  }
+  terminal.DiscardTypeAhead(rt.console);
+  terminal.WaitAnyKey(rt.console);
+  ScreenWrite(rt.console, "\r");
+}
+
+}  // namespace
+
+std::string ReportLine(const RunTimeError& error) {
+  std::string line(ErrorMessageTable(error.code()));
+  line += " in ";
+  line += "module ";
+  line += kModuleName;
+  line += " at address ";
+  line += Hex4(kCodeBlock) + ":" + Hex4(error.site());
+  return line;
+}
+
+void ReportRunTimeError(Runtime& rt, const RunTimeError& error) {
+  DropStatement(rt);
+  ScreenWrite(rt.console, "\r");
+  ScreenWrite(rt.console, ReportLine(error));
+  ScreenWrite(rt.console, "\r");
+}
+
+int EndRun(Runtime& rt, Terminal& terminal, Ending ending) {
+  // Every byte printed to a file reaches it. A channel that fails to close
+  // is freed before its report, so the next pass closes only the others.
+  for (;;) {
+    try {
+      CloseChannels(rt);
+      break;
+    } catch (const RunTimeError& error) {
+      ReportRunTimeError(rt, error);
+      if (ending.kind != Ending::Kind::kSignal) ending = {Ending::Kind::kRunTimeError, 0};
+    }
+  }
+
+  try {
+    if (IsError(ending) && terminal.BothTerminal()) KeyWait(rt, terminal);
+    terminal.Flush(rt.console);
+  } catch (const SignalEnding& signal) {
+    ending = {Ending::Kind::kSignal, signal.signal_number()};
+  } catch (const OutputLost&) {
+    ending = {Ending::Kind::kOutputLost, 0};
+  }
+  if (ending.kind != Ending::Kind::kSignal) {
+    if (const int signal_number = PendingSignal();
+        signal_number != 0 && ending.kind != Ending::Kind::kEndStatement) {
+      ending = {Ending::Kind::kSignal, signal_number};
+    }
+  }
+
+  const bool mid_line = terminal.OutputTerminal() && rt.console.column != 1;
+  terminal.Restore();
+  if (ending.kind == Ending::Kind::kInputExhausted) {
+    WriteStandardError(std::string(mid_line ? "\n" : "") + std::string(kInputEndedMessage) + "\n");
+  }
+  return ExitStatus(ending);
+}
+
+}  // namespace velm

@@ -1,0 +1,3 @@
+#include "flow/run.h"
+
+int main(int argc, char** argv) { return velm::RunVelm(argc, argv); }
