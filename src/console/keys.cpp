@@ -17,8 +17,8 @@
 #include "console/keys.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -63,11 +63,11 @@ enum class Key {
   kF12,
 };
 
-// Modifier bits, numbered as xterm's modifier parameter minus 1.
+// Modifier bits, numbered as xterm's modifier parameter minus 1 (8 is Meta,
+// which no key here has a code for).
 constexpr int kShift = 1;
 constexpr int kAlt = 2;
 constexpr int kCtrl = 4;
-constexpr int kMeta = 8;
 
 // A code in kKeyCodes is an extended code, 0 for nothing, or kOrdinary plus
 // the code of an ordinary one-character key.
@@ -333,7 +333,7 @@ std::string SequenceKey(std::string_view introducer, std::string_view params, ch
     const auto extra = XtermModifiers(n.size() == 2 ? n[1] : 1);
     if (!extra) return {};
     const int modifiers = row->modifiers | ending->modifiers | *extra | alt_modifiers;
-    return (modifiers & kMeta) ? std::string{} : NamedKeyText(row->key, modifiers);
+    return NamedKeyText(row->key, modifiers);
   }
 
   // Final-byte sequences: no parameter, "1", "1;m", or an older xterm's "m".
@@ -352,7 +352,7 @@ std::string SequenceKey(std::string_view introducer, std::string_view params, ch
   const auto extra = XtermModifiers(m);
   if (!extra) return {};
   const int modifiers = row->modifiers | *extra | alt_modifiers;
-  return (modifiers & kMeta) ? std::string{} : NamedKeyText(row->key, modifiers);
+  return NamedKeyText(row->key, modifiers);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,677 @@
+#include "console/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velm {
+namespace {
+
+using Keys = std::vector<std::string>;
+
+constexpr std::int64_t kNow = 1'000'000;
+constexpr int kNothing = 0;
+
+std::string Ext(int code) { return std::string{'\0', static_cast<char>(code)}; }
+std::string Ord(int code) { return std::string(1, static_cast<char>(code)); }
+const std::string kNonAscii = Ord(kNonAsciiKey);
+
+// Shows escape sequences readably in traces.
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0x1B) {
+      out += "ESC ";
+    } else if (b < 0x20 || b >= 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Feeds the pieces as separate reads at the same moment, checks that nothing
+// is left pending, and returns the keys.
+Keys DecodeInPieces(const std::vector<std::string_view>& pieces) {
+  KeyDecoder decoder;
+  std::deque<std::string> keys;
+  for (std::string_view piece : pieces) DecodeBytes(decoder, piece, kNow, keys);
+  EXPECT_EQ(Printable(decoder.pending), "") << "left pending";
+  EXPECT_EQ(DecodeDeadline(decoder, kNow), -1);
+  return {keys.begin(), keys.end()};
+}
+
+// Checks that bytes give exactly the expected keys in one read, one byte per
+// read, split in two at every place, and between two ordinary keys.
+void ExpectDecodes(std::string_view bytes, const Keys& expected) {
+  EXPECT_EQ(DecodeInPieces({bytes}), expected) << "in one read";
+
+  std::vector<std::string_view> single_bytes;
+  for (std::size_t i = 0; i < bytes.size(); ++i) single_bytes.push_back(bytes.substr(i, 1));
+  EXPECT_EQ(DecodeInPieces(single_bytes), expected) << "byte by byte";
+
+  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+    EXPECT_EQ(DecodeInPieces({bytes.substr(0, cut), bytes.substr(cut)}), expected)
+        << "split after byte " << cut;
+  }
+
+  const std::string wrapped = "a" + std::string(bytes) + "z";
+  Keys wrapped_expected{"a"};
+  wrapped_expected.insert(wrapped_expected.end(), expected.begin(), expected.end());
+  wrapped_expected.push_back("z");
+  EXPECT_EQ(DecodeInPieces({wrapped}), wrapped_expected) << "between a and z";
+}
+
+// A sequence and the extended code it gives (kNothing: no key at all).
+struct SequenceCase {
+  std::string_view bytes;
+  int code;
+};
+
+Keys ExpectedKeys(const SequenceCase& c) { return c.code == kNothing ? Keys{} : Keys{Ext(c.code)}; }
+
+// Runs every row on its own, then the whole table back to back in one read.
+void RunTable(std::span<const SequenceCase> table) {
+  std::string all_bytes;
+  Keys all_keys;
+  for (const SequenceCase& row : table) {
+    SCOPED_TRACE(Printable(row.bytes));
+    ExpectDecodes(row.bytes, ExpectedKeys(row));
+    all_bytes += row.bytes;
+    for (const std::string& k : ExpectedKeys(row)) all_keys.push_back(k);
+  }
+  SCOPED_TRACE("the whole table back to back");
+  EXPECT_EQ(DecodeInPieces({all_bytes}), all_keys);
+}
+
+// --- Terminal families -----------------------------------------------------
+
+// xterm, normal cursor mode (CSI) and application cursor mode (SS3).
+constexpr SequenceCase kXterm[] = {
+    {"\033[A", 72},
+    {"\033[B", 80},
+    {"\033[C", 77},
+    {"\033[D", 75},
+    {"\033[H", 71},
+    {"\033[F", 79},
+    {"\033OA", 72},
+    {"\033OB", 80},
+    {"\033OC", 77},
+    {"\033OD", 75},
+    {"\033OH", 71},
+    {"\033OF", 79},
+    {"\033[2~", 82},
+    {"\033[3~", 83},
+    {"\033[5~", 73},
+    {"\033[6~", 81},
+    {"\033OP", 59},
+    {"\033OQ", 60},
+    {"\033OR", 61},
+    {"\033OS", 62},
+    {"\033[15~", 63},
+    {"\033[17~", 64},
+    {"\033[18~", 65},
+    {"\033[19~", 66},
+    {"\033[20~", 67},
+    {"\033[21~", 68},
+    {"\033[23~", 133},
+    {"\033[24~", 134},
+    {"\033[Z", 15},
+    // The keypad centre has no code.
+    {"\033[E", kNothing},
+    {"\033OE", kNothing},
+};
+
+TEST(KeyDecoder, XtermNormalAndApplicationMode) { RunTable(kXterm); }
+
+// xterm's modifier parameter: 2 Shift, 3 Alt, 4 Alt+Shift, 5 Ctrl, 6 Ctrl+Shift,
+// 7 Ctrl+Alt, 8 all three.
+constexpr SequenceCase kXtermModifiers[] = {
+    {"\033[1;5C", 116},       // Ctrl-Right
+    {"\033[1;5D", 115},       // Ctrl-Left
+    {"\033[1;5H", 119},       // Ctrl-Home
+    {"\033[1;5F", 117},       // Ctrl-End
+    {"\033[5;5~", 132},       // Ctrl-Page Up
+    {"\033[6;5~", 118},       // Ctrl-Page Down
+    {"\033[1;5A", kNothing},  // Ctrl-Up must not act as Up
+    {"\033[1;5B", kNothing},  // Ctrl-Down must not act as Down
+    {"\033[1;3A", kNothing},  // Alt-Up
+    {"\033[1;3B", kNothing},  // Alt-Down
+    {"\033[1;3C", kNothing},  // Alt-Right
+    {"\033[1;3H", kNothing},  // Alt-Home
+    {"\033[3;5~", kNothing},  // Ctrl-Delete
+    {"\033[2;5~", kNothing},  // Ctrl-Insert
+    {"\033[3;3~", kNothing},  // Alt-Delete
+    {"\033[1;2A", 72},        // Shift leaves the editing keys as they are
+    {"\033[1;2B", 80},       {"\033[1;2D", 75},       {"\033[1;2H", 71},
+    {"\033[1;2F", 79},       {"\033[3;2~", 83},       {"\033[5;2~", 73},
+    {"\033[1;6C", kNothing},  // Ctrl+Shift-Right: two modifiers
+    {"\033[1;7D", kNothing}, {"\033[1;4A", kNothing}, {"\033[1;8H", kNothing},
+    {"\033[1;9C", kNothing},                     // Meta
+    {"\033[1;1C", 77},                           // modifier 1 is none
+    {"\033[1C", 77},         {"\033[;5C", 116},  // empty first parameter
+    {"\033[3;~", 83},                            // empty modifier
+    {"\033[5C", 116},                            // older xterm: the modifier alone
+    {"\033O5C", 116},                            // and in SS3 form
+    {"\033O2P", 84},         {"\033O5A", kNothing},   {"\033[1;2Z", 15},
+    {"\033[1;5Z", kNothing}, {"\033[1;5E", kNothing},
+};
+
+TEST(KeyDecoder, XtermModifiers) { RunTable(kXtermModifiers); }
+
+// The extended code of function key f (1..12) alone, with Shift, Ctrl or Alt,
+// from the PC keyboard's table.
+int FunctionKeyCode(int f, char modifier) {
+  const bool low = f <= 10;
+  switch (modifier) {
+    case 's':
+      return low ? 83 + f : 124 + f;  // Shift-F1 84 .. Shift-F10 93, 135, 136
+    case 'c':
+      return low ? 93 + f : 126 + f;  // Ctrl-F1 94 .. 103, 137, 138
+    case 'a':
+      return low ? 103 + f : 128 + f;  // Alt-F1 104 .. 113, 139, 140
+    default:
+      return low ? 58 + f : 122 + f;  // F1 59 .. F10 68, 133, 134
+  }
+}
+
+TEST(KeyDecoder, XtermFunctionKeysWithEveryModifier) {
+  constexpr int kVt220Numbers[] = {0, 0, 0, 0, 15, 17, 18, 19, 20, 21, 23, 24};
+  for (int f = 1; f <= 12; ++f) {
+    for (int m = 1; m <= 8; ++m) {
+      std::string bytes;
+      if (f <= 4) {
+        const char letter = static_cast<char>('P' + f - 1);
+        bytes = m == 1 ? std::string("\033O") + letter : "\033[1;" + std::to_string(m) + letter;
+      } else {
+        bytes = "\033[" + std::to_string(kVt220Numbers[f - 1]) +
+                (m == 1 ? "" : ";" + std::to_string(m)) + "~";
+      }
+      int code = kNothing;
+      if (m == 1) code = FunctionKeyCode(f, ' ');
+      if (m == 2) code = FunctionKeyCode(f, 's');
+      if (m == 5) code = FunctionKeyCode(f, 'c');
+      if (m == 3) code = FunctionKeyCode(f, 'a');
+      SCOPED_TRACE(Printable(bytes));
+      ExpectDecodes(bytes, ExpectedKeys({bytes, code}));
+    }
+  }
+}
+
+// VT220 editing keypad and function keys; 23 and 24 are F11 and F12 (not
+// Shift-F1 and Shift-F2), 25 to 34 Shift-F3 to Shift-F10.
+constexpr SequenceCase kVt220[] = {
+    {"\033[1~", 71},
+    {"\033[2~", 82},
+    {"\033[3~", 83},
+    {"\033[4~", 79},
+    {"\033[5~", 73},
+    {"\033[6~", 81},
+    {"\033[11~", 59},
+    {"\033[12~", 60},
+    {"\033[13~", 61},
+    {"\033[14~", 62},
+    {"\033[15~", 63},
+    {"\033[17~", 64},
+    {"\033[18~", 65},
+    {"\033[19~", 66},
+    {"\033[20~", 67},
+    {"\033[21~", 68},
+    {"\033[23~", 133},
+    {"\033[24~", 134},
+    {"\033[25~", 86},
+    {"\033[26~", 87},
+    {"\033[28~", 88},
+    {"\033[29~", 89},
+    {"\033[31~", 90},
+    {"\033[32~", 91},
+    {"\033[33~", 92},
+    {"\033[34~", 93},
+    // Numbers between the keys are not keys.
+    {"\033[9~", kNothing},
+    {"\033[16~", kNothing},
+    {"\033[22~", kNothing},
+    {"\033[27~", kNothing},
+    {"\033[30~", kNothing},
+    {"\033[35~", kNothing},
+};
+
+TEST(KeyDecoder, Vt220) { RunTable(kVt220); }
+
+// rxvt: Home and End as 7 and 8, the marks $ Shift, ^ Ctrl, @ Ctrl+Shift,
+// shifted arrows CSI a-d, control arrows SS3 a-d, Alt as an ESC in front.
+constexpr SequenceCase kRxvt[] = {
+    {"\033[7~", 71},
+    {"\033[8~", 79},
+    {"\033[7$", 71},
+    {"\033[8$", 79},
+    {"\033[7^", 119},
+    {"\033[8^", 117},
+    {"\033[5^", 132},
+    {"\033[6^", 118},
+    {"\033[2$", 82},
+    {"\033[3$", 83},
+    {"\033[3^", kNothing},
+    {"\033[7@", kNothing},
+    {"\033[a", 72},
+    {"\033[b", 80},
+    {"\033[c", 77},
+    {"\033[d", 75},
+    {"\033Oa", kNothing},
+    {"\033Ob", kNothing},
+    {"\033Oc", 116},
+    {"\033Od", 115},
+    {"\033[11~", 59},
+    {"\033[14~", 62},
+    {"\033[11^", 94},
+    {"\033[21^", 103},
+    {"\033[23^", 137},
+    {"\033[24^", 138},
+    {"\033[23$", 135},
+    {"\033[24$", 136},
+    {"\033[23@", kNothing},
+    {"\033[25$", 86},
+    {"\033[25^", kNothing},
+    {"\033\033[A", kNothing},   // Alt-Up
+    {"\033\033[B", kNothing},   // Alt-Down
+    {"\033\033[11~", 104},      // Alt-F1
+    {"\033\033[24~", 140},      // Alt-F12
+    {"\033\033[7~", kNothing},  // Alt-Home
+    {"\033\033Oc", kNothing},   // Alt+Ctrl-Right
+    {"\033\033OP", 104},
+};
+
+TEST(KeyDecoder, Rxvt) { RunTable(kRxvt); }
+
+// The Linux console: F1-F5 as ESC [ [ A-E, the rest VT220-like.
+constexpr SequenceCase kLinuxConsole[] = {
+    {"\033[[A", 59},       {"\033[[B", 60},       {"\033[[C", 61},
+    {"\033[[D", 62},       {"\033[[E", 63},       {"\033[17~", 64},
+    {"\033[21~", 68},      {"\033[23~", 133},     {"\033[24~", 134},
+    {"\033[25~", 86},      {"\033[34~", 93},      {"\033[1~", 71},
+    {"\033[4~", 79},       {"\033[2~", 82},       {"\033[3~", 83},
+    {"\033[G", kNothing},  // keypad centre
+    {"\033[[F", kNothing}, {"\033[[Z", kNothing},
+};
+
+TEST(KeyDecoder, LinuxConsole) { RunTable(kLinuxConsole); }
+
+// tmux and screen pass keys on in their own terminal's forms.
+constexpr SequenceCase kTmuxScreen[] = {
+    {"\033[1~", 71}, {"\033[4~", 79},  {"\033[H", 71},          {"\033[F", 79},
+    {"\033OH", 71},  {"\033OF", 79},   {"\033OA", 72},          {"\033OB", 80},
+    {"\033[A", 72},  {"\033[B", 80},   {"\033[1;5C", 116},      {"\033[1;5D", 115},
+    {"\033[Z", 15},  {"\033OP", 59},   {"\033[1;2P", 84},       {"\033[5~", 73},
+    {"\033[6~", 81}, {"\033[15~", 63}, {"\033[1;5A", kNothing},
+};
+
+TEST(KeyDecoder, TmuxAndScreen) { RunTable(kTmuxScreen); }
+
+// ESC in front of a character is Alt with it.
+constexpr SequenceCase kAltCharacters[] = {
+    {"\033q", 16},
+    {"\033w", 17},
+    {"\033e", 18},
+    {"\033r", 19},
+    {"\033t", 20},
+    {"\033y", 21},
+    {"\033u", 22},
+    {"\033i", 23},
+    {"\033o", 24},
+    {"\033p", 25},
+    {"\033a", 30},
+    {"\033s", 31},
+    {"\033d", 32},
+    {"\033f", 33},
+    {"\033g", 34},
+    {"\033h", 35},
+    {"\033j", 36},
+    {"\033k", 37},
+    {"\033l", 38},
+    {"\033z", 44},
+    {"\033x", 45},
+    {"\033c", 46},
+    {"\033v", 47},
+    {"\033b", 48},
+    {"\033n", 49},
+    {"\033m", 50},
+    {"\033Q", 16},
+    {"\033A", 30},
+    {"\033Z", 44},
+    {"\033M", 50},
+    {"\0331", 120},
+    {"\0332", 121},
+    {"\0339", 128},
+    {"\0330", 129},
+    {"\033-", 130},
+    {"\033=", 131},
+    // Alt with Esc, Backspace, Enter, Tab, a blank, punctuation: nothing.
+    {"\033\177", kNothing},
+    {"\033\b", kNothing},
+    {"\033\r", kNothing},
+    {"\033\t", kNothing},
+    {"\033 ", kNothing},
+    {"\033,", kNothing},
+    {"\033;", kNothing},
+    {"\033/", kNothing},
+    {"\033]", kNothing},
+    {"\033~", kNothing},
+    {"\033\001", kNothing},
+    {"\033\200", kNothing},
+};
+
+TEST(KeyDecoder, AltWithACharacter) { RunTable(kAltCharacters); }
+
+// Alt-Esc is nothing; it stays pending only in case a sequence follows.
+TEST(KeyDecoder, AltEscIsNothing) {
+  ExpectDecodes("\033\033x", {"x"});
+  ExpectDecodes("\033\033\033[B", {Ext(80)});
+}
+
+// --- Single bytes ----------------------------------------------------------
+
+TEST(KeyDecoder, ControlAndPrintableBytes) {
+  struct Case {
+    std::string_view bytes;
+    Keys keys;
+  };
+  const Case cases[] = {
+      {{"\0", 1}, {Ext(3)}},  // NUL is Ctrl-2
+      {"\177", {Ord(8)}},     // Backspace as DEL
+      {"\b", {Ord(8)}},       // Backspace as BS
+      {"\r", {Ord(13)}},      // Enter
+      {"\n", {Ord(10)}},      // a line feed stays itself
+      {"\t", {Ord(9)}},      {"\003", {Ord(3)}},  {"\001", {Ord(1)}}, {"\032", {Ord(26)}},
+      {"\034", {Ord(28)}},   {"\037", {Ord(31)}}, {" ~", {" ", "~"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.bytes));
+    ExpectDecodes(c.bytes, c.keys);
+  }
+  // Every printable character is itself.
+  for (int b = 32; b <= 126; ++b) {
+    const std::string bytes = Ord(b);
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(DecodeInPieces({bytes}), Keys{bytes});
+  }
+}
+
+TEST(KeyDecoder, KeypadEnterInApplicationModeIsEnter) { ExpectDecodes("\033OM", {Ord(13)}); }
+
+// --- Malformed and unknown sequences ---------------------------------------
+
+TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
+  // Its first 32 bytes alone would read as 3, Delete.
+  const std::string overlong_delete =
+      "\033[" + std::string(29, '0') + "3" + std::string(20, '0') + "~";
+  const std::string overlong_params = "\033[" + std::string(100, ';') + "A";
+  const std::string_view cases[] = {
+      "\033[99~",       "\033[1;5X",     "\033[?1;2c",
+      "\033[<0;10;20M", "\033[200~",     "\033[I",
+      "\033[O",         "\033Ox",        "\033O~",
+      "\033[1;2;3A",    "\033[2;5C",     "\033[1 q",
+      "\033[!1q",       "\033[27;5;97~", "\033[>1;5C",
+      "\033[1:5C",      "\033[$",        "\033[^",
+      "\033[1;5$",      "\033[~",        "\033[99999999999999999999A",
+      overlong_delete,  overlong_params,
+  };
+  for (std::string_view bytes : cases) {
+    SCOPED_TRACE(Printable(bytes));
+    ExpectDecodes(bytes, {});
+  }
+}
+
+// A runaway sequence is skipped through to its final byte without holding
+// all of its bytes.
+TEST(KeyDecoder, RunawaySequenceKeepsLittlePending) {
+  KeyDecoder decoder;
+  std::deque<std::string> keys;
+  DecodeBytes(decoder, "\033[", kNow, keys);
+  for (int i = 0; i < 10'000; ++i) DecodeBytes(decoder, "1;", kNow, keys);
+  EXPECT_LE(decoder.pending.size(), 64u);
+  DecodeBytes(decoder, "~x", kNow, keys);
+  EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{"x"});
+}
+
+// A control byte, ESC or a non-ASCII byte inside a sequence breaks it off;
+// the byte is then decoded itself.
+TEST(KeyDecoder, BrokenSequencesGiveWayToTheBreakingByte) {
+  struct Case {
+    std::string bytes;
+    Keys keys;
+  };
+  const Case cases[] = {
+      {"\033[1;5\r", {Ord(13)}},
+      {"\033[\177", {Ord(8)}},
+      {"\033[1\033[A", {Ext(72)}},
+      {"\033[[\r", {Ord(13)}},
+      {"\033O\001", {Ext(24), Ord(1)}},  // ESC O on its own is Alt-O
+      {"\033\033[1;5\t", {Ord(9)}},
+      {"\033[1;5\303\251", {kNonAscii}},
+      {"\033[" + std::string(40, '1') + "\r", {Ord(13)}},
+      {{"\033[\0", 3}, {Ext(3)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.bytes));
+    ExpectDecodes(c.bytes, c.keys);
+  }
+}
+
+// --- UTF-8 -----------------------------------------------------------------
+
+TEST(KeyDecoder, EachNonAsciiCharacterIsOneKey) {
+  struct Case {
+    std::string_view bytes;
+    int key_count;
+  };
+  const Case cases[] = {
+      {"\303\251", 1},          // e acute, U+00E9
+      {"\302\200", 1},          // U+0080
+      {"\342\202\254", 1},      // euro sign, U+20AC
+      {"\360\237\230\200", 1},  // an emoji, U+1F600
+      {"\364\217\277\277", 1},  // U+10FFFF
+      {"\200", 1},              // stray continuation bytes
+      {"\277\277", 2},
+      {"\300\200", 2},  // C0 and C1 cannot start a character
+      {"\301\277", 2},
+      {"\365", 1},  // nor F5 to FF
+      {"\377", 1},
+      {"\340\200", 2},          // overlong three-byte form
+      {"\355\240\200", 3},      // a surrogate
+      {"\364\220\200\200", 4},  // beyond U+10FFFF
+      {"\303\251\342\202\254", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.bytes));
+    ExpectDecodes(c.bytes, Keys(static_cast<std::size_t>(c.key_count), kNonAscii));
+  }
+}
+
+TEST(KeyDecoder, CutOffCharacterIsOneKeyAndTheNextByteStillCounts) {
+  ExpectDecodes("\303A", {kNonAscii, "A"});
+  ExpectDecodes("\360\237\230\r", {kNonAscii, Ord(13)});
+  ExpectDecodes("\342\202\033[D", {kNonAscii, Ext(75)});
+}
+
+TEST(KeyDecoder, AltWithANonAsciiCharacterIsNothing) {
+  ExpectDecodes("\033\303\251", {});
+  ExpectDecodes("\033\360\237\230\200", {});
+  ExpectDecodes("\033\303A", {"A"});
+}
+
+// --- Any stream -------------------------------------------------------------
+
+// Whether an extended code is one the PC keyboard's table gives.
+bool IsTableCode(int code) {
+  return code == 3 || code == 15 || (code >= 16 && code <= 25) || (code >= 30 && code <= 38) ||
+         (code >= 44 && code <= 50) || (code >= 59 && code <= 68) || code == 71 || code == 72 ||
+         code == 73 || code == 75 || code == 77 || (code >= 79 && code <= 113) ||
+         (code >= 115 && code <= 140);
+}
+
+// Random streams rich in sequence bytes: however the reads split them, the
+// keys are the same, and every key is one character or a table code.
+TEST(KeyDecoder, RandomStreamsDecodeTheSameInAnyPieces) {
+  static constexpr char kAlphabetBytes[] =
+      "\033\033\033[[[OOO;;;0123456789~$^@ABCDHFPZabcx\r\b\177\0\303\251\360\237\230\200\377";
+  constexpr std::string_view kAlphabet(kAlphabetBytes, sizeof kAlphabetBytes - 1);
+  std::mt19937 random(20240229);
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) bytes += kAlphabet[random() % kAlphabet.size()];
+    // End with a byte that completes or breaks whatever is pending.
+    bytes += "\r";
+    SCOPED_TRACE(Printable(bytes));
+
+    const Keys whole = DecodeInPieces({bytes});
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t n = std::min<std::size_t>(1 + random() % 4, bytes.size() - at);
+      pieces.push_back(std::string_view(bytes).substr(at, n));
+      at += n;
+    }
+    ASSERT_EQ(DecodeInPieces(pieces), whole);
+    for (const std::string& key : whole) {
+      const bool ordinary = key.size() == 1;
+      const bool extended =
+          key.size() == 2 && key[0] == '\0' && IsTableCode(static_cast<unsigned char>(key[1]));
+      ASSERT_TRUE(ordinary || extended) << Printable(key);
+    }
+  }
+}
+
+// --- The lone Esc and other timeouts ---------------------------------------
+
+TEST(EscTimeout, LoneEscIsEscOnlyOnceTheTimeoutHasRunOut) {
+  KeyDecoder decoder;
+  std::deque<std::string> keys;
+  DecodeBytes(decoder, "\033", kNow, keys);
+  EXPECT_EQ(DecodeDeadline(decoder, kNow), kEscTimeoutMs);
+
+  DecodeTimeout(decoder, kNow + kEscTimeoutMs - 1, keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(DecodeDeadline(decoder, kNow + kEscTimeoutMs - 1), 1);
+
+  DecodeTimeout(decoder, kNow + kEscTimeoutMs, keys);
+  EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{Ord(27)});
+  EXPECT_EQ(DecodeDeadline(decoder, kNow + kEscTimeoutMs), -1);
+  EXPECT_TRUE(decoder.pending.empty());
+}
+
+TEST(EscTimeout, WhatEachUnfinishedSequenceGivesOnTimeout) {
+  struct Case {
+    std::string_view bytes;
+    Keys keys;
+  };
+  const Case cases[] = {
+      {"\033", {Ord(27)}},
+      {"\033O", {Ext(24)}},  // Alt-O
+      {"\033[", {}},         // Alt-[ has no code
+      {"\033\033", {}},      // Alt-Esc has no code
+      {"\033\033[", {}},
+      {"\033[[", {}},
+      {"\033[1;5", {}},
+      {"\033O5", {}},
+      {"\033\303", {}},
+      {"\303", {kNonAscii}},
+      {"\360\237\230", {kNonAscii}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.bytes));
+    KeyDecoder decoder;
+    std::deque<std::string> keys;
+    DecodeBytes(decoder, c.bytes, kNow, keys);
+    DecodeTimeout(decoder, kNow + kEscTimeoutMs - 1, keys);
+    EXPECT_TRUE(keys.empty()) << "before the timeout";
+    DecodeTimeout(decoder, kNow + kEscTimeoutMs, keys);
+    EXPECT_EQ(Keys(keys.begin(), keys.end()), c.keys);
+    EXPECT_EQ(DecodeDeadline(decoder, kNow + kEscTimeoutMs), -1);
+  }
+}
+
+// Bytes read at now_ms: what was pending is resolved first if it has timed
+// out by then, whether or not DecodeTimeout was called.
+TEST(EscTimeout, BytesJoinThePendingOnesOnlyWithinTheTimeout) {
+  struct Case {
+    std::string_view first;
+    int delay_ms;
+    std::string_view second;
+    Keys keys;
+  };
+  const Case cases[] = {
+      {"\033", kEscTimeoutMs - 1, "x", {Ext(45)}},  // Alt-X
+      {"\033", kEscTimeoutMs, "x", {Ord(27), "x"}},
+      {"\033", kEscTimeoutMs - 1, "[A", {Ext(72)}},
+      {"\033", kEscTimeoutMs, "[A", {Ord(27), "[", "A"}},
+      {"\033", kEscTimeoutMs + 500, "\033[B", {Ord(27), Ext(80)}},
+      {"\033[1;", kEscTimeoutMs - 1, "5C", {Ext(116)}},
+      {"\033[1;", kEscTimeoutMs, "5C", {"5", "C"}},
+      {"\303", kEscTimeoutMs - 1, "\251", {kNonAscii}},
+      {"\303", kEscTimeoutMs, "\251", {kNonAscii, kNonAscii}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Printable(c.first) + " then after " + std::to_string(c.delay_ms) + " ms " +
+                 Printable(c.second));
+    KeyDecoder decoder;
+    std::deque<std::string> keys;
+    DecodeBytes(decoder, c.first, kNow, keys);
+    DecodeBytes(decoder, c.second, kNow + c.delay_ms, keys);
+    EXPECT_EQ(Keys(keys.begin(), keys.end()), c.keys);
+    EXPECT_TRUE(decoder.pending.empty());
+  }
+}
+
+TEST(EscTimeout, DeadlineCountsFromTheFirstPendingByte) {
+  KeyDecoder decoder;
+  std::deque<std::string> keys;
+  EXPECT_EQ(DecodeDeadline(decoder, kNow), -1) << "nothing pending";
+
+  DecodeBytes(decoder, "\033", kNow, keys);
+  DecodeBytes(decoder, "[", kNow + 10, keys);
+  EXPECT_EQ(DecodeDeadline(decoder, kNow + 10), kEscTimeoutMs - 10);
+  EXPECT_EQ(DecodeDeadline(decoder, kNow + kEscTimeoutMs), 0);
+  EXPECT_EQ(DecodeDeadline(decoder, kNow + 100'000), 0) << "overdue is 0, not negative";
+
+  DecodeBytes(decoder, "A", kNow + 20, keys);
+  EXPECT_EQ(DecodeDeadline(decoder, kNow + 20), -1) << "the sequence is complete";
+  EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{Ext(72)});
+
+  // A new pending byte starts a new count.
+  DecodeBytes(decoder, "\033", kNow + 40, keys);
+  EXPECT_EQ(DecodeDeadline(decoder, kNow + 45), kEscTimeoutMs - 5);
+}
+
+TEST(EscTimeout, DiscardPendingForgetsTheUnfinishedSequence) {
+  KeyDecoder decoder;
+  std::deque<std::string> keys;
+  DecodeBytes(decoder, "\033[1;", kNow, keys);
+  DiscardPending(decoder);
+  EXPECT_EQ(DecodeDeadline(decoder, kNow), -1);
+  DecodeTimeout(decoder, kNow + 1000, keys);
+  EXPECT_TRUE(keys.empty());
+  DecodeBytes(decoder, "5C", kNow + 1, keys);
+  EXPECT_EQ(Keys(keys.begin(), keys.end()), (Keys{"5", "C"}));
+
+  keys.clear();
+  DecodeBytes(decoder, "\033", kNow + 2, keys);
+  DiscardPending(decoder);
+  DecodeTimeout(decoder, kNow + 1000, keys);
+  EXPECT_TRUE(keys.empty()) << "a discarded Esc never becomes the Esc key";
+}
+
+}  // namespace
+}  // namespace velm
