@@ -1,0 +1,70 @@
+#include "console/end_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velm {
+namespace {
+
+std::string Row(const Console& c, int r) {
+  const auto& cells = c.cells[static_cast<std::size_t>(r - 1)];
+  std::string text(cells.begin(), cells.end());
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(ReportLine, MessageModuleAndLocation) {
+  struct Case {
+    int code;
+    Site site;
+    std::string line;
+  };
+  const Case cases[] = {
+      {52, 0x0501, "Bad file name or number in module VELM2    at address 0F5C:0501"},
+      {6, 0x0110, "Overflow in module VELM2    at address 0F5C:0110"},
+      {61, 0xABCD, "Disk full in module VELM2    at address 0F5C:ABCD"},
+      {75, 0x0007, "Path/File access error in module VELM2    at address 0F5C:0007"},
+      {99, 0x0000, "Unprintable error in module VELM2    at address 0F5C:0000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(ReportLine(RunTimeError(c.code, c.site)), c.line);
+  }
+}
+
+TEST(ReportRunTimeError, StartsOnTheRowBelowTheCursorAndLeavesTheNextRowAlone) {
+  Runtime rt;
+  SetCursor(rt.console, 12, 7);
+  rt.console.cells[13].fill('x');
+  ReportRunTimeError(rt, RunTimeError(52, 0x0501));
+  EXPECT_EQ(Row(rt.console, 13), "Bad file name or number in module VELM2    at address 0F5C:0501");
+  EXPECT_EQ(Row(rt.console, 14), std::string(80, 'x'));
+  EXPECT_EQ(rt.console.row, 14);
+  EXPECT_EQ(rt.console.column, 1);
+}
+
+TEST(ReportRunTimeError, ScrollsTheWindowAtRowTwentyFour) {
+  Runtime rt;
+  rt.console.cells[0].fill('a');
+  rt.console.cells[24].fill('z');
+  SetCursor(rt.console, 24, 10);
+  ReportRunTimeError(rt, RunTimeError(61, 0x0520));
+  // Two line ends from row 24: rows 1-24 moved up twice, row 25 kept.
+  EXPECT_EQ(Row(rt.console, 23), "Disk full in module VELM2    at address 0F5C:0520");
+  EXPECT_EQ(Row(rt.console, 24), "");
+  EXPECT_EQ(Row(rt.console, 25), std::string(80, 'z'));
+  EXPECT_EQ(rt.console.row, 24);
+}
+
+TEST(ReportRunTimeError, RedirectedBytesAndTheStatementDropped) {
+  Runtime rt;
+  rt.console.output_redirected = true;
+  PrintText(rt, "half a line", Separator::kContinue);  // a statement in progress
+  ReportRunTimeError(rt, RunTimeError(5, 0x0301));
+  EXPECT_EQ(rt.console.out,
+            "half a line\r\nIllegal function call in module VELM2    at address 0F5C:0301\r\n");
+  EXPECT_EQ(rt.current, 0);
+}
+
+}  // namespace
+}  // namespace velm
