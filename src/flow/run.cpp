@@ -1,6 +1,11 @@
 #include "flow/run.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "console/end_run.h"
 #include "flow/main_flow.h"
@@ -9,6 +14,52 @@ namespace velm {
 namespace {
 
 constexpr std::string_view kOutOfMemory = "Out of memory";
+
+constexpr std::string_view kUsage = "usage: velm [--help | --version]\n";
+constexpr std::string_view kHelp =
+    "Writes a calendar page and a day-by-day journal template for one month\n"
+    "into a plain-text file (lines end CR CR LF, ready for a word processor).\n"
+    "Started without arguments, velm asks for the month number (1-12), the\n"
+    "year (exactly four characters) and the name of the output file.\n"
+    "\n"
+    "Keys in a field:\n"
+    "  Left, Right, Home, End  move within the field\n"
+    "  Backspace               move the character under the cursor left\n"
+    "  Delete                  delete under the cursor\n"
+    "  Enter, Esc              end the field\n"
+    "  Up, Down                end the field with the answer UP or DN\n"
+    "Number fields take only -.0123456789; any other refused key rings the bell.\n"
+    "\n"
+    "With standard input redirected every byte is one key, for instance:\n"
+    "  printf '1\\r2000\\rCAL.TXT\\r' | velm > /dev/null\n"
+    "\n"
+    "Exit status: 0 when the file was written, 1 after an error report or an\n"
+    "early end of input, 128+n when ended by signal n.\n";
+
+// Writes the whole text to a file descriptor; returns false when it cannot.
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Answers --help and --version; refuses any other argument with status 2.
+int Arguments(int argc, char** argv) {
+  const std::string_view argument = argv[1];
+  if (argc == 2 && argument == "--help") {
+    return WriteAll(STDOUT_FILENO, std::string(kUsage) + "\n" + std::string(kHelp)) ? 0 : 1;
+  }
+  if (argc == 2 && argument == "--version") {
+    return WriteAll(STDOUT_FILENO, "velm " VELM_VERSION "\n") ? 0 : 1;
+  }
+  WriteAll(STDERR_FILENO,
+           "velm: unexpected argument '" + std::string(argument) + "'; " + std::string(kUsage));
+  return 2;
+}
 
 int RunDialogue() {
   Runtime rt;
@@ -40,7 +91,8 @@ int RunDialogue() {
 
 }  // namespace
 
-int RunVelm(int /*argc*/, char** /*argv*/) {
+int RunVelm(int argc, char** argv) {
+  if (argc > 1) return Arguments(argc, argv);
   try {
     return RunDialogue();
   } catch (const std::bad_alloc&) {
