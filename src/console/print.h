@@ -94,9 +94,12 @@ void PrintNumber(Runtime& rt, float value, Separator separator);
 // left of the print position. Always continues the statement.
 void PrintTab(Runtime& rt, std::int16_t column);
 
-// Writes the value through the format "##   " (right-aligned in the two "#"
-// positions, "%" and the full value when it needs more), then the separator.
-// No fit rule. Raises error 5 for a format without a "#" field.
+// Writes the value through the format, then applies the separator; no fit
+// rule. The run of "#" is a field of that many digit positions, every other
+// character is written as it stands: "##   " writes 7 as " 7   ". The value
+// is rounded to a whole number (ties to even) and written right-aligned, or
+// in full after a "%" when it needs more positions ("%100   "). Raises error 5
+// for a format without a "#".
 void PrintFormatted(Runtime& rt, std::string_view format, float value, Separator separator);
 
 // Ends a statement whose last item continued; writes nothing.

@@ -165,8 +165,10 @@ TEST_F(FilesTest, WritesOncePerBlockAndOnceAtClosing) {
     const std::string path = Path("blocks.txt");
     const std::string log = Path("strace.log");
     WriteFile(path, std::string(4000, 'o'));
-    ASSERT_EQ(RunProgram({"strace", "-f", "-o", log, "-e", "trace=openat,ftruncate,write", kTool,
-                          "write", path, std::to_string(count)}),
+    ASSERT_EQ(RunProgram({"strace", "-f", "-o", log, "-e", "trace=openat,ftruncate,write",
+                          // the leak checker of a sanitizer build cannot run traced
+                          "-E", "ASAN_OPTIONS=detect_leaks=0", kTool, "write", path,
+                          std::to_string(count)}),
               0);
     EXPECT_EQ(ReadFile(path), Pattern(count));
 
