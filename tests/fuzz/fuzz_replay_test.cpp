@@ -1,0 +1,145 @@
+// Replays the committed fuzz corpus (the seeds and every input that once
+// found a fault) through the same checks the libFuzzer targets run, and
+// checks that those checks catch what they are there to catch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "../../fuzz/keys_editor_check.h"
+#include "../../fuzz/numbers_check.h"
+
+namespace velm::fuzz {
+namespace {
+
+std::vector<std::filesystem::path> CorpusFiles(const std::string& target) {
+  const std::filesystem::path dir = std::filesystem::path(VELM_SOURCE_DIR) / "fuzz/corpus" / target;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+template <typename Check>
+void Replay(const std::string& target, Check check) {
+  const auto files = CorpusFiles(target);
+  ASSERT_FALSE(files.empty()) << "no corpus for " << target;
+  for (const auto& file : files) {
+    const std::string bytes = ReadFile(file);
+    EXPECT_EQ(check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "")
+        << file.filename();
+  }
+}
+
+TEST(FuzzReplay, KeysEditorCorpusHolds) { Replay("keys_editor", CheckKeysAndEditor); }
+
+TEST(FuzzReplay, NumbersCorpusHolds) { Replay("numbers", CheckNumbers); }
+
+// The reference parser follows the typed-number rules on their own examples,
+// so a fault it reports in ParseNumber is ParseNumber's.
+TEST(FuzzChecks, ReferenceParserFollowsTheRules) {
+  struct Row {
+    std::string text;
+    double value;
+  };
+  const Row rows[] = {
+      {"", 0},
+      {"-", 0},
+      {".", 0},
+      {"1-2", 1},
+      {"1.2.3", 1.2},
+      {"1 2", 12},
+      {" 12", 12},
+      {"-.5", -0.5},
+      {"- 1 2 . 5", -12.5},
+      {"--5", 0},
+      {"..5", 0},
+      {".5.5", 0.5},
+      {"0012", 12},
+      {"5.", 5},
+      {"+7", 7},
+      {"1E3", 1000},
+      {"2d-2", 0.02},
+      {"1 e 2", 100},
+      {"\r5", 5},
+      {"0.0001234", 0.0001234},
+      {"1234567890123456789", 1234567890123456780.0},
+      {"1.2345678901234567891", 1.23456789012345678},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("\"" + row.text + "\"");
+    const ReferenceNumber r = ReferenceParseNumber(row.text);
+    EXPECT_FALSE(r.overflow);
+    EXPECT_EQ(r.value, row.value);
+  }
+  EXPECT_TRUE(ReferenceParseNumber("1E400").overflow);
+  EXPECT_TRUE(ReferenceParseNumber("9E308").overflow);
+  // Only 255 characters are examined: 309 nines are read as 255 of them.
+  EXPECT_FALSE(ReferenceParseNumber(std::string(309, '9')).overflow);
+  EXPECT_FALSE(ReferenceParseNumber(std::string(255, ' ') + std::string(308, '9')).overflow);
+  // Counting starts after leading blanks, tabs and line feeds but not CRs.
+  EXPECT_EQ(ReferenceParseNumber(std::string(255, '\r') + "7").value, 0);
+  EXPECT_EQ(ReferenceParseNumber(std::string(254, '\r') + "7").value, 7);
+}
+
+// The form check refuses texts that break the number text's invariants.
+TEST(FuzzChecks, NumberTextFormCheckRefusesBadForms) {
+  struct Row {
+    float v;
+    const char* text;
+    bool good;
+  };
+  const Row rows[] = {
+      {0.5f, " .5", true},
+      {0.5f, " 0.5", false},
+      {-0.01f, "-.01", true},
+      {-0.01f, " -.01", false},
+      {0.0f, " 0", true},
+      {-0.0f, " 0", true},
+      {1e7f, " 1E+07", true},
+      {1e7f, " 10000000", false},
+      {1234567.0f, " 1234567", true},
+      {1234567.0f, " 1.234567E+06", false},
+      {1.2e-7f, " 1.2E-07", true},
+      {1e-7f, " .0000001", true},
+      {1e-7f, " 1E-07", false},
+      {2.0f, " 2.", false},
+      {2.5f, " 2.50", false},
+      {1.0f, " 1 ", false},
+      {1.0f, "1", false},
+      {0.1f, " .12345678", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(CheckNumberTextForm(row.v, row.text).empty(), row.good);
+  }
+}
+
+// The screen check of an edit finds a field cell that disagrees with the
+// result, and a result position that changed where nothing was written.
+TEST(FuzzChecks, BufferOnScreenCheckFindsDisagreement) {
+  EditorScript s;
+  s.length = 4;
+  s.default_text = "ab";
+  const Console before = MarkedConsole();
+  Console after = before;
+  after.cells[kFieldRow - 1][1] = 'x';  // position 1 written as x
+  EXPECT_EQ(CheckBufferOnScreen(after, before, s, "xb"), "");
+  EXPECT_NE(CheckBufferOnScreen(after, before, s, "yb"), "");
+  EXPECT_NE(CheckBufferOnScreen(after, before, s, "xc"), "");
+}
+
+}  // namespace
+}  // namespace velm::fuzz
