@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "console/errors.h"
 #include "number_text_oracle.h"
@@ -219,16 +221,25 @@ TEST(ParseNumber, EighteenSignificantDigitsThenScaleOrTruncate) {
   EXPECT_EQ(ParseNumber(std::string(54, '9')), 1e54);
 }
 
+// Returns the pieces joined (appending, rather than the + of a literal and a
+// string, which g++ 12 warns about wrongly at -O3).
+std::string Join(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (const std::string_view piece : pieces) text.append(piece);
+  return text;
+}
+
 TEST(ParseNumber, ExaminesAtMost255CharactersFromTheFirstNonBlank) {
-  const std::string digits = "1" + std::string(254, '0');  // 255 characters: 1E+254
+  const std::string zeros(254, '0');
+  const std::string digits = Join({"1", zeros});  // 255 characters: 1E+254
   EXPECT_EQ(ParseNumber(digits), 1e254);
-  EXPECT_EQ(ParseNumber(digits + "0"), 1e254);
-  EXPECT_EQ(ParseNumber(std::string(300, ' ') + "\t\n" + digits + "0"), 1e254);
+  EXPECT_EQ(ParseNumber(Join({digits, "0"})), 1e254);
+  EXPECT_EQ(ParseNumber(Join({std::string(300, ' '), "\t\n", digits, "0"})), 1e254);
   // A carriage return is ignored but counts towards the 255.
-  EXPECT_EQ(ParseNumber("\r" + digits), 1e253);
+  EXPECT_EQ(ParseNumber(Join({"\r", digits})), 1e253);
   // Blanks between digits count too.
-  EXPECT_EQ(ParseNumber("1" + std::string(254, ' ') + "2"), 1.0);
-  EXPECT_EQ(ParseNumber("1" + std::string(253, ' ') + "2"), 12.0);
+  EXPECT_EQ(ParseNumber(Join({"1", std::string(254, ' '), "2"})), 1.0);
+  EXPECT_EQ(ParseNumber(Join({"1", std::string(253, ' '), "2"})), 12.0);
 }
 
 // ---------------------------------------------------------------- ToSingle
