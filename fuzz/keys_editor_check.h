@@ -173,6 +173,7 @@ inline std::string CheckConsole(const Console& c, const Console& before, int len
   }
   if (!c.visible) return "cursor hidden while the editor waits or after it";
   for (std::size_t r = 0; r < c.cells.size(); ++r) {
+    if (static_cast<int>(r) + 1 != kFieldRow && c.cells[r] == before.cells[r]) continue;
     for (std::size_t col = 0; col < c.cells[r].size(); ++col) {
       const bool in_field = static_cast<int>(r) + 1 == kFieldRow &&
                             static_cast<int>(col) + 1 >= kFieldStart &&
