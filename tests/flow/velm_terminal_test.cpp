@@ -1,0 +1,217 @@
+// The real velm binary in a pseudo-terminal, read back through tmux.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "support/tmux_session.h"
+
+namespace velm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ShellQuote;
+using testing::TmuxSession;
+
+const std::string kVelm = std::string(VELM_BINARY_DIR) + "/velm";
+
+class VelmTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "velm-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Starts velm in the scratch folder, with the redirections given.
+  std::unique_ptr<TmuxSession> Start(const std::string& redirections = "") {
+    auto session = std::make_unique<TmuxSession>("env -C " + ShellQuote(dir_.string()) + " " +
+                                                 ShellQuote(kVelm) + redirections);
+    EXPECT_TRUE(session->ok()) << session->error();
+    return session;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  fs::path dir_;
+};
+
+// Presses a key every 100 ms until the run ends: keys that come during the
+// pause before the key wait are discarded. Returns whether it ended.
+bool PressUntilExit(TmuxSession& s, const std::string& key) {
+  for (int i = 0; i < 50; ++i) {
+    s.SendKeys({key});
+    if (s.WaitForExit(std::chrono::milliseconds(100))) return true;
+  }
+  return false;
+}
+
+// Answers the two number prompts, checking each prompt on row 11.
+void AnswerMonthAndYear(TmuxSession& s, const std::string& month, const std::string& year) {
+  ASSERT_TRUE(s.WaitForRow(11, " Month Number"));
+  s.SendText(month);
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(11, " January of what year?"));
+  s.SendText(year);
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(11, " Give the name\\path for VELM file for January of 2000"));
+}
+
+TEST_F(VelmTerminalTest, JanuaryTwoThousandFromBannerToClosingMessage) {
+  auto s = Start();
+  ASSERT_TRUE(s->ok());
+  ASSERT_TRUE(s->WaitForRow(11, " Month Number"));
+  EXPECT_EQ(s->Row(1), std::string(80, '*'));
+  EXPECT_EQ(s->Row(3),
+            "*          >>>>>>>>>>>>>>>>>>>>>MOBRILTON<<<<<<<<<<<<<<<<<<<<<<<<<"
+            "             *");
+  EXPECT_EQ(s->Row(9), std::string(80, '*'));
+  EXPECT_EQ(s->Row(10), "");
+  EXPECT_TRUE(s->WaitForCursor(12, 2));
+  EXPECT_TRUE(s->CursorShown());
+
+  // A refused month is asked again; the earlier answer is blanked.
+  s->SendText("13");
+  s->SendKeys({"Enter"});
+  ASSERT_TRUE(s->WaitForRow(12, ""));
+  ASSERT_TRUE(s->WaitForCursor(12, 2));
+  EXPECT_EQ(s->Row(11), " Month Number");
+
+  AnswerMonthAndYear(*s, "1", "2000");
+  s->SendText("CAL.TXT");
+  s->SendKeys({"Enter"});
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_EQ(s->ExitStatus(), 0);
+
+  EXPECT_EQ(s->Row(1), std::string(10, ' ') + "January, 2000");
+  EXPECT_EQ(s->Row(3), "Su    M   Tu    W   Th    F   Sa");
+  EXPECT_EQ(s->Row(5), std::string(30, ' ') + " 1");
+  EXPECT_EQ(s->Row(10), "30   31");
+  EXPECT_EQ(s->Row(12), "Day by day for January 2000");
+  EXPECT_EQ(s->Row(13), "Sa 1 --");
+  EXPECT_EQ(s->Row(19), "     .... A VELM PIM FORM LIKE THIS");
+  EXPECT_EQ(s->Row(20), "          WAS WRITTEN TO A FILE");
+  EXPECT_EQ(s->Row(21), "          CALLED CAL.TXT");
+  EXPECT_EQ(s->Row(22), "");
+  EXPECT_EQ(s->Cursor(), std::make_pair(23, 1));
+  EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
+
+  const std::string file = Read("CAL.TXT");
+  ASSERT_EQ(file.size(), 662u);
+  EXPECT_EQ(file.substr(267, 29), "Day by day for January 2000\r\n");
+
+  // The same answers through redirected input and output give the same file.
+  const testing::CommandResult redirected =
+      testing::RunCommand({"sh", "-c",
+                           "cd " + ShellQuote(dir_.string()) +
+                               " && printf '1\\r2000\\rOUT.TXT\\r' | " + ShellQuote(kVelm)});
+  EXPECT_EQ(redirected.status, 0);
+  EXPECT_EQ(Read("OUT.TXT"), file);
+}
+
+TEST_F(VelmTerminalTest, EmptyFileNameReportsWaitsForANewKeyAndCreatesNothing) {
+  auto s = Start();
+  ASSERT_TRUE(s->ok());
+  AnswerMonthAndYear(*s, "1", "2000");
+  s->SendKeys({"Enter", "Enter"});  // the second Enter is type-ahead, discarded
+  ASSERT_TRUE(s->WaitForRow(15, "Hit any key to return to system"));
+  EXPECT_EQ(s->Row(13), "Bad file name or number in module VELM2    at address 0F5C:0501");
+  EXPECT_EQ(s->Row(14), "");
+  testing::SleepMs(600);
+  EXPECT_FALSE(s->ExitStatus().has_value()) << "type-ahead answered the key wait";
+  ASSERT_TRUE(PressUntilExit(*s, "Left"));  // an escape sequence is one key
+  EXPECT_EQ(s->ExitStatus(), 1);
+  EXPECT_EQ(s->Cursor(), std::make_pair(16, 1));
+  EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(VelmTerminalTest, ThirtyNineNinesOverflowBeforeTheRangeTest) {
+  auto s = Start();
+  ASSERT_TRUE(s->ok());
+  ASSERT_TRUE(s->WaitForRow(11, " Month Number"));
+  s->SendText(std::string(39, '9'));
+  s->SendKeys({"Enter"});
+  ASSERT_TRUE(s->WaitForRow(15, "Hit any key to return to system"));
+  EXPECT_EQ(s->Row(13).substr(0, 28), "Overflow in module VELM2    ");
+  ASSERT_TRUE(PressUntilExit(*s, "x"));
+  EXPECT_EQ(s->ExitStatus(), 1);
+  EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
+}
+
+TEST_F(VelmTerminalTest, CtrlCIsAKeyThatChangesNothing) {
+  auto s = Start();
+  ASSERT_TRUE(s->ok());
+  ASSERT_TRUE(s->WaitForRow(11, " Month Number"));
+  s->SendText("1");
+  s->SendKeys({"C-c", "C-\\", "C-z"});
+  s->SendText("2");
+  ASSERT_TRUE(s->WaitForRow(12, " 12"));
+  EXPECT_FALSE(s->ExitStatus().has_value());
+}
+
+TEST_F(VelmTerminalTest, NoKeyWaitWhenEitherEndIsRedirected) {
+  {
+    std::ofstream(dir_ / "answers", std::ios::binary) << "1\r2000\r\r";
+    auto s = Start(" < " + ShellQuote((dir_ / "answers").string()));
+    ASSERT_TRUE(s->ok());
+    ASSERT_TRUE(s->WaitForExit());
+    EXPECT_EQ(s->ExitStatus(), 1);
+    EXPECT_EQ(s->Row(13), "Bad file name or number in module VELM2    at address 0F5C:0501");
+    EXPECT_EQ(s->Row(15), "");
+    EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
+  }
+  {
+    auto s = Start(" > " + ShellQuote((dir_ / "screen.txt").string()));
+    ASSERT_TRUE(s->ok());
+    testing::SleepMs(200);
+    s->SendText("1");
+    s->SendKeys({"Enter"});
+    s->SendText("2000");
+    s->SendKeys({"Enter", "Enter"});
+    ASSERT_TRUE(s->WaitForExit());
+    EXPECT_EQ(s->ExitStatus(), 1);
+    EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
+    const std::string screen = Read("screen.txt");
+    EXPECT_NE(
+        screen.find("\r\nBad file name or number in module VELM2    at address 0F5C:0501\r\n"),
+        std::string::npos);
+    EXPECT_EQ(screen.find("Hit any key"), std::string::npos);
+  }
+}
+
+TEST_F(VelmTerminalTest, SignalsFromOutsideRestoreTheTerminal) {
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(signal_number);
+    auto s = Start();
+    ASSERT_TRUE(s->ok());
+    ASSERT_TRUE(s->WaitForRow(11, " Month Number"));
+    ASSERT_EQ(kill(s->CommandPid(), signal_number), 0);
+    ASSERT_TRUE(s->WaitForExit());
+    EXPECT_EQ(s->ExitStatus(), 128 + signal_number);
+    EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
+    EXPECT_EQ(s->Row(1), std::string(80, '*'));  // nothing erased
+  }
+}
+
+// Redirected input that runs out ends the run with its own message.
+TEST_F(VelmTerminalTest, RedirectedInputEndingEarly) {
+  const testing::CommandResult r =
+      testing::RunCommand({"sh", "-c",
+                           "cd " + ShellQuote(dir_.string()) + " && printf '1\\r20' | " +
+                               ShellQuote(kVelm) + " 2>err.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Read("err.txt"), "velm: input ended before the dialogue was complete\n");
+  EXPECT_NE(r.out.find("January of what year?\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velm
