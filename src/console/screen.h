@@ -19,8 +19,8 @@ namespace velm {
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
-inline constexpr int kWindowBottom = 24;   // rows 1-24 scroll; row 25 does not
-inline constexpr int kPendingWrap = 81;    // cursor column after writing into column 80
+inline constexpr int kWindowBottom = 24;  // rows 1-24 scroll; row 25 does not
+inline constexpr int kPendingWrap = 81;   // cursor column after writing into column 80
 
 struct Console;
 
@@ -62,7 +62,9 @@ struct Console {
 
   ConsoleHost* host = nullptr;  // none in tests of the pure model
 
-  Console() { for (auto& r : cells) r.fill(' '); }
+  Console() {
+    for (auto& r : cells) r.fill(' ');
+  }
 };
 
 // Blanks all 25 rows and puts the cursor at row 1, column 1; the visible flag

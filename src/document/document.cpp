@@ -22,8 +22,7 @@ constexpr std::string_view kJournalTail = "-- \r";
 constexpr std::string_view kScreenJournalTail = "-- ";
 
 std::string TrimTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ')
-    text.pop_back();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
@@ -32,22 +31,19 @@ void ToFile(Runtime &rt) { SelectFileChannel(rt, kFileChannel); }
 void EmptyLine(Runtime &rt) { PrintText(rt, "", Separator::kEnd); }
 
 // The next value of a loop counter: the sum stored as a single.
-float Next(float counter) {
-  return ToSingle(static_cast<long double>(counter) + 1.0L);
-}
+float Next(float counter) { return ToSingle(static_cast<long double>(counter) + 1.0L); }
 
-} // namespace
+}  // namespace
 
-void WriteMonthGrid(Runtime &rt, const std::string &month_name,
-                    float first_weekday, float month_length, float year) {
+void WriteMonthGrid(Runtime &rt, const std::string &month_name, float first_weekday,
+                    float month_length, float year) {
   // The title is the month name, a comma and the year, centred in 35 columns.
-  const std::string title =
-      TrimTrailingBlanks(month_name) + "," + NumberText(year);
-  const auto title_column = static_cast<std::int16_t>(
-      (kTitleWidth - static_cast<int>(title.size())) / 2);
+  const std::string title = TrimTrailingBlanks(month_name) + "," + NumberText(year);
+  const auto title_column =
+      static_cast<std::int16_t>((kTitleWidth - static_cast<int>(title.size())) / 2);
   // The grid's first row starts under the first day's weekday.
-  const std::int16_t grid_column = RoundToInteger(
-      kCellWidth * (static_cast<long double>(first_weekday) - 1.0L) + 1.0L);
+  const std::int16_t grid_column =
+      RoundToInteger(kCellWidth * (static_cast<long double>(first_weekday) - 1.0L) + 1.0L);
 
   ClearScreen(rt.console);
   ToFile(rt);
@@ -73,7 +69,7 @@ void WriteMonthGrid(Runtime &rt, const std::string &month_name,
   PrintTab(rt, grid_column);
   EndStatement(rt);
 
-  const float last_day = month_length; // read once, before the first pass
+  const float last_day = month_length;  // read once, before the first pass
   for (float day = 1; day <= last_day; day = Next(day)) {
     PrintFormatted(rt, kCellFormat, day, Separator::kContinue);
     EndStatement(rt);
@@ -91,8 +87,8 @@ void WriteMonthGrid(Runtime &rt, const std::string &month_name,
   }
 }
 
-void WriteJournal(Runtime &rt, const std::string &month_name,
-                  float first_weekday, float month_length, float year) {
+void WriteJournal(Runtime &rt, const std::string &month_name, float first_weekday,
+                  float month_length, float year) {
   const std::string year_text = NumberText(year);
   const auto heading = [&] {
     PrintText(rt, kHeading, Separator::kContinue);
@@ -121,19 +117,17 @@ void WriteJournal(Runtime &rt, const std::string &month_name,
     PrintText(rt, kJournalTail, Separator::kEnd);
     day = Next(day);
     PrintText(rt, abbreviation, Separator::kContinue);
-    PrintNumber(rt, ToSingle(static_cast<long double>(day) - 1.0L),
-                Separator::kContinue);
+    PrintNumber(rt, ToSingle(static_cast<long double>(day) - 1.0L), Separator::kContinue);
     PrintText(rt, kScreenJournalTail, Separator::kEnd);
   }
 
   // The rest of the month, from a Sunday on: in the file only.
   float weekday = 0;
-  const float last_day = month_length; // read once
+  const float last_day = month_length;  // read once
   for (float i = day; i <= last_day; i = Next(i)) {
     weekday = Next(weekday);
     const std::string &abbreviation = DayAbbreviations(RoundToInteger(weekday));
-    if (weekday == 7)
-      weekday = 0;
+    if (weekday == 7) weekday = 0;
     ToFile(rt);
     PrintText(rt, abbreviation, Separator::kContinue);
     PrintNumber(rt, day, Separator::kContinue);
@@ -145,4 +139,4 @@ void WriteJournal(Runtime &rt, const std::string &month_name,
   PrintText(rt, CharText(13), Separator::kEnd);
 }
 
-} // namespace velm
+}  // namespace velm

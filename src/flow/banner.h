@@ -9,4 +9,4 @@ namespace velm {
 // at row 10, column 1; the cursor's visible flag does not change.
 void ShowBanner(Runtime &rt);
 
-} // namespace velm
+}  // namespace velm

@@ -23,8 +23,7 @@ constexpr std::int16_t kFieldLength = 54;
 
 constexpr std::string_view kMonthPrompt = "Month Number";
 constexpr std::string_view kYearPrompt = " of what year?";
-constexpr std::string_view kFilePrompt =
-    "Give the name\\path for VELM file for ";
+constexpr std::string_view kFilePrompt = "Give the name\\path for VELM file for ";
 constexpr std::string_view kFilePromptOf = " of";
 constexpr std::string_view kClosingFirst = " .... A VELM PIM FORM LIKE THIS";
 constexpr std::string_view kClosingSecond = "      WAS WRITTEN TO A FILE  ";
@@ -49,7 +48,7 @@ std::string Ask(Runtime &rt, std::int16_t numeric) {
   return answer;
 }
 
-} // namespace
+}  // namespace
 
 void MainFlow(Runtime &rt) {
   ClearScreen(rt.console);
@@ -62,8 +61,7 @@ void MainFlow(Runtime &rt) {
     BlankInputRow(rt, 11);
     PrintText(rt, kMonthPrompt, Separator::kEnd);
     month = ToSingle(ParseNumber(Ask(rt, 1)));
-    if (month >= 1 && month <= 12)
-      break;
+    if (month >= 1 && month <= 12) break;
     SoundBell(rt.console);
   }
   const std::string &month_name = MonthNames(RoundToInteger(month));
@@ -77,8 +75,7 @@ void MainFlow(Runtime &rt) {
     PrintText(rt, kYearPrompt, Separator::kEnd);
     const std::string answer = Ask(rt, 1);
     year = ToSingle(ParseNumber(answer));
-    if (answer.size() == 4)
-      break;
+    if (answer.size() == 4) break;
     SoundBell(rt.console);
   }
 
@@ -112,4 +109,4 @@ void MainFlow(Runtime &rt) {
   CloseChannels(rt, output_file);
 }
 
-} // namespace velm
+}  // namespace velm

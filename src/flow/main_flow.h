@@ -12,4 +12,4 @@ namespace velm {
 // throws InputExhausted.
 void MainFlow(Runtime &rt);
 
-} // namespace velm
+}  // namespace velm

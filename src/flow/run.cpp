@@ -34,7 +34,7 @@ constexpr std::string_view kHelp =
     "  printf '1\\r2000\\rCAL.TXT\\r' | velm > /dev/null\n"
     "\n"
     "Exit status: 0 when the file was written, 1 after an error report or an\n"
-    "early end of input, 128+n when ended by signal n.\n";
+    "early end of input, 2 for a usage error, 128+n when ended by signal n.\n";
 
 // Writes the whole text to a file descriptor; returns false when it cannot.
 bool WriteAll(int fd, std::string_view text) {

@@ -20,10 +20,9 @@ namespace fs = std::filesystem;
 
 // A scratch folder, removed afterwards.
 class DocumentTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    std::string pattern =
-        (fs::temp_directory_path() / "velm-doc-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "velm-doc-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
@@ -31,8 +30,7 @@ protected:
 
   // Writes the document of a month through the real file channel and
   // returns the file's bytes; the screen echo stays in rt.
-  std::string Write(Runtime &rt, const std::string &name, float month,
-                    float year) {
+  std::string Write(Runtime &rt, const std::string &name, float month, float year) {
     const std::string path = (dir_ / "CAL.TXT").string();
     OpenForOutput(rt, path, 1);
     const float first = FirstWeekday(month, year);
@@ -53,8 +51,7 @@ std::string Expected(const std::string &name, int first_weekday, int days,
                      const std::string &year_text) {
   const std::string title = name + "," + year_text;
   const int column = (35 - static_cast<int>(title.size())) / 2;
-  std::string out =
-      std::string(column > 1 ? column - 1 : 0, ' ') + title + "\r\n\r\n";
+  std::string out = std::string(column > 1 ? column - 1 : 0, ' ') + title + "\r\n\r\n";
   out += "Su    M   Tu    W   Th    F   Sa\r\n\r\n";
   const int lead = first_weekday - 1;
   out += std::string(5 * lead, ' ');
@@ -73,8 +70,7 @@ std::string Expected(const std::string &name, int first_weekday, int days,
   static const char *const kDays[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
   const int lines = days == 0 ? 8 - first_weekday : days;
   for (int d = 1; d <= lines; ++d) {
-    out += std::string(kDays[(lead + d - 1) % 7]) + " " + std::to_string(d) +
-           " -- \r\r\n";
+    out += std::string(kDays[(lead + d - 1) % 7]) + " " + std::to_string(d) + " -- \r\r\n";
   }
   return out + "\r\r\n";
 }
@@ -82,9 +78,7 @@ std::string Expected(const std::string &name, int first_weekday, int days,
 // Weekday of the first day, 1 = Sunday, from the civil calendar.
 int CivilFirstWeekday(int year, unsigned month) {
   using namespace std::chrono;
-  return static_cast<int>(weekday(sys_days(std::chrono::year(year) / month / 1))
-                              .c_encoding()) +
-         1;
+  return static_cast<int>(weekday(sys_days(std::chrono::year(year) / month / 1)).c_encoding()) + 1;
 }
 
 TEST_F(DocumentTest, WorkedExamplesByteForByte) {
@@ -93,23 +87,21 @@ TEST_F(DocumentTest, WorkedExamplesByteForByte) {
     float month, year;
     std::size_t size;
   };
-  for (const Case &c :
-       {Case{"January", 1, 2000, 662}, Case{"March", 3, 2001, 649},
-        Case{"Febuary", 2, 2015, 578}}) {
+  for (const Case &c : {Case{"January", 1, 2000, 662}, Case{"March", 3, 2001, 649},
+                        Case{"Febuary", 2, 2015, 578}}) {
     SCOPED_TRACE(c.name);
     Runtime rt;
     const std::string file = Write(rt, c.name, c.month, c.year);
     EXPECT_EQ(file.size(), c.size);
     const int y = static_cast<int>(c.year);
     const auto m = static_cast<unsigned>(c.month);
-    const int days = static_cast<int>(
-        (std::chrono::year_month_day_last(
-             std::chrono::year(y) / std::chrono::month(m) / std::chrono::last))
-            .day()
-            .
-            operator unsigned());
-    EXPECT_EQ(file, Expected(c.name, CivilFirstWeekday(y, m), days,
-                             NumberText(c.year)));
+    const int days =
+        static_cast<int>((std::chrono::year_month_day_last(
+                              std::chrono::year(y) / std::chrono::month(m) / std::chrono::last))
+                             .day()
+                             .
+                             operator unsigned());
+    EXPECT_EQ(file, Expected(c.name, CivilFirstWeekday(y, m), days, NumberText(c.year)));
   }
 }
 
@@ -138,9 +130,8 @@ TEST_F(DocumentTest, MonthsAgreeWithTheCivilCalendarAndTheSizeFormula) {
   };
   // Sunday-start 28-day month (Feb 2015), a month ending on a Saturday
   // (Mar 2001), a leap February (2024), negative and zero years.
-  for (const Case &c :
-       {Case{2, 2015}, Case{3, 2001}, Case{2, 2024}, Case{12, 1999},
-        Case{9, 9999}, Case{1, -5}, Case{2, 0}, Case{7, -999}, Case{11, 1}}) {
+  for (const Case &c : {Case{2, 2015}, Case{3, 2001}, Case{2, 2024}, Case{12, 1999}, Case{9, 9999},
+                        Case{1, -5}, Case{2, 0}, Case{7, -999}, Case{11, 1}}) {
     const int y = static_cast<int>(c.year);
     const auto m = static_cast<unsigned>(c.month);
     SCOPED_TRACE(std::to_string(m) + "/" + std::to_string(y));
@@ -148,17 +139,16 @@ TEST_F(DocumentTest, MonthsAgreeWithTheCivilCalendarAndTheSizeFormula) {
     const std::string &name = MonthNames(static_cast<std::int16_t>(m));
     const std::string file = Write(rt, name, c.month, c.year);
     const int f = CivilFirstWeekday(y, m) - 1;
-    const int days = static_cast<int>(static_cast<unsigned>(
-        std::chrono::year_month_day_last(
-            std::chrono::year(y) / std::chrono::month(m) / std::chrono::last)
-            .day()));
+    const int days = static_cast<int>(
+        static_cast<unsigned>(std::chrono::year_month_day_last(
+                                  std::chrono::year(y) / std::chrono::month(m) / std::chrono::last)
+                                  .day()));
     const std::string year_text = NumberText(c.year);
     const std::size_t n = name.size(), yt = year_text.size(), l = n + 1 + yt;
     const std::size_t column = (35 - l) / 2;
-    const std::size_t size =
-        column + l + n + yt + 5u * static_cast<std::size_t>(f) +
-        17u * static_cast<std::size_t>(days) +
-        3u * static_cast<std::size_t>((f + days) / 7) + 54u;
+    const std::size_t size = column + l + n + yt + 5u * static_cast<std::size_t>(f) +
+                             17u * static_cast<std::size_t>(days) +
+                             3u * static_cast<std::size_t>((f + days) / 7) + 54u;
     EXPECT_EQ(file.size(), size);
     EXPECT_EQ(file, Expected(name, f + 1, days, year_text));
     EXPECT_EQ(file.substr(file.size() - 3), "\r\r\n");
@@ -173,17 +163,14 @@ TEST_F(DocumentTest, FractionalMonthsAndYears) {
     float month, year;
     const char *name;
   };
-  for (const Case &c :
-       {Case{1.5f, 2000, "Febuary"}, Case{2.5f, 2000, "Febuary"},
-        Case{3, 12.5f, "March"}, Case{3, ToSingle(5.6L), "March"}}) {
-    SCOPED_TRACE(std::string(c.name) + " " + NumberText(c.month) +
-                 NumberText(c.year));
+  for (const Case &c : {Case{1.5f, 2000, "Febuary"}, Case{2.5f, 2000, "Febuary"},
+                        Case{3, 12.5f, "March"}, Case{3, ToSingle(5.6L), "March"}}) {
+    SCOPED_TRACE(std::string(c.name) + " " + NumberText(c.month) + NumberText(c.year));
     Runtime rt;
     const std::string file = Write(rt, c.name, c.month, c.year);
     const float first = FirstWeekday(c.month, c.year);
     const int days = static_cast<int>(DaysInMonth(c.month, c.year));
-    EXPECT_EQ(file, Expected(c.name, static_cast<int>(first), days,
-                             NumberText(c.year)));
+    EXPECT_EQ(file, Expected(c.name, static_cast<int>(first), days, NumberText(c.year)));
   }
 }
 
@@ -218,11 +205,10 @@ TEST_F(DocumentTest, RedirectedEchoDoesNotChangeTheFile) {
   redirected_rt.console.output_redirected = true;
   const std::string redirected = Write(redirected_rt, "March", 3, 2001);
   EXPECT_EQ(redirected, on_console);
-  EXPECT_NE(redirected_rt.console.out.find(
-                "\r\n 4    5    6    7    8    9   10   \r\n"),
+  EXPECT_NE(redirected_rt.console.out.find("\r\n 4    5    6    7    8    9   10   \r\n"),
             std::string::npos)
       << redirected_rt.console.out;
 }
 
-} // namespace
-} // namespace velm
+}  // namespace
+}  // namespace velm

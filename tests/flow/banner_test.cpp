@@ -14,7 +14,7 @@ std::string Row(const Console &c, int r) {
 
 TEST(ShowBanner, FillsRowsOneToNineAndLeavesTheCursorOnRowTen) {
   Runtime rt;
-  rt.console.cells[9].fill('x'); // row 10 must stay as it was
+  rt.console.cells[9].fill('x');  // row 10 must stay as it was
   ShowBanner(rt);
   const std::string full(80, '*');
   const std::string empty = "*" + std::string(78, ' ') + "*";
@@ -33,8 +33,7 @@ TEST(ShowBanner, FillsRowsOneToNineAndLeavesTheCursorOnRowTen) {
       empty,
       full,
   };
-  for (int r = 1; r <= 9; ++r)
-    EXPECT_EQ(Row(rt.console, r), expected[r - 1]) << "row " << r;
+  for (int r = 1; r <= 9; ++r) EXPECT_EQ(Row(rt.console, r), expected[r - 1]) << "row " << r;
   EXPECT_EQ(Row(rt.console, 10), std::string(80, 'x'));
   EXPECT_EQ(rt.console.row, 10);
   EXPECT_EQ(rt.console.column, 1);
@@ -55,5 +54,5 @@ TEST(ShowBanner, RedirectedGivesNineLinesOfEightyCharacters) {
   EXPECT_EQ(out, "");
 }
 
-} // namespace
-} // namespace velm
+}  // namespace
+}  // namespace velm

@@ -17,10 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 class MainFlowTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    std::string pattern =
-        (fs::temp_directory_path() / "velm-flow-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "velm-flow-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
   }
@@ -28,8 +27,7 @@ protected:
 
   // Queues each byte of the text as one ordinary key.
   void Type(const std::string &text) {
-    for (const char ch : text)
-      rt_.console.keys.emplace_back(1, ch);
+    for (const char ch : text) rt_.console.keys.emplace_back(1, ch);
   }
   void Press(int extended) {
     rt_.console.keys.push_back(std::string{'\0', static_cast<char>(extended)});
@@ -56,9 +54,7 @@ protected:
       return -1;
     }
   }
-  std::string Path(const std::string &name) const {
-    return (dir_ / name).string();
-  }
+  std::string Path(const std::string &name) const { return (dir_ / name).string(); }
 
   Runtime rt_;
   fs::path dir_;
@@ -75,8 +71,7 @@ TEST_F(MainFlowTest, JanuaryTwoThousandEndsWithTheClosingMessage) {
   EXPECT_EQ(Row(19), "     .... A VELM PIM FORM LIKE THIS");
   EXPECT_EQ(Row(20), "          WAS WRITTEN TO A FILE");
   EXPECT_EQ(Row(21), "          CALLED " + Path("CAL.TXT"));
-  EXPECT_EQ(rt_.console.cells[20][17],
-            static_cast<unsigned char>(Path("CAL.TXT")[0]));
+  EXPECT_EQ(rt_.console.cells[20][17], static_cast<unsigned char>(Path("CAL.TXT")[0]));
   EXPECT_EQ(Row(22), "");
   EXPECT_EQ(rt_.console.row, 23);
   EXPECT_EQ(rt_.console.column, 1);
@@ -85,8 +80,8 @@ TEST_F(MainFlowTest, JanuaryTwoThousandEndsWithTheClosingMessage) {
 }
 
 TEST_F(MainFlowTest, BannerAndPromptsOnTheirRows) {
-  Type("00000000000000002\r"); // 17 characters: February
-  ASSERT_EQ(Run(), -1);        // the keys end in the year prompt
+  Type("00000000000000002\r");  // 17 characters: February
+  ASSERT_EQ(Run(), -1);         // the keys end in the year prompt
   EXPECT_EQ(Row(1), std::string(80, '*'));
   EXPECT_EQ(Row(9), std::string(80, '*'));
   EXPECT_EQ(Row(10), "");
@@ -102,7 +97,7 @@ TEST_F(MainFlowTest, BannerAndPromptsOnTheirRows) {
 TEST_F(MainFlowTest, RefusedAnswersRingOnceEachAndAskAgain) {
   struct Case {
     std::string keys;
-    std::string row11; // the prompt row once the keys run out
+    std::string row11;  // the prompt row once the keys run out
     std::uint64_t bells;
   };
   const Case cases[] = {
@@ -151,8 +146,8 @@ TEST_F(MainFlowTest, FailuresRaiseTheirCodes) {
     int code;
   };
   const Case cases[] = {
-      {"1\r2000\r\r", 52},              // an empty file name
-      {std::string(39, '9') + "\r", 6}, // a month too large for a single
+      {"1\r2000\r\r", 52},               // an empty file name
+      {std::string(39, '9') + "\r", 6},  // a month too large for a single
       {"1\r2000\r" + Path("no/such/dir/X") + "\r", 76},
       {"1\r2000\r" + Path("a.tar.gz") + "\r", 64},
       {"1\r2000\rKYBD:\r", 68},
@@ -166,5 +161,53 @@ TEST_F(MainFlowTest, FailuresRaiseTheirCodes) {
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
-} // namespace
-} // namespace velm
+// Redirected, the dialogue goes to standard output as bytes: the screen's
+// line ends as CR LF, the fit rule and the tabs counting the characters
+// since the last line end, the field editor's echo as it writes it.
+TEST_F(MainFlowTest, RedirectedOutputCarriesTheDialogueAsBytes) {
+  rt_.console.output_redirected = true;
+  const std::string name = "OUT.TXT";
+  Type("1\r2000\r" + name + "\r");
+  const auto cwd = fs::current_path();
+  fs::current_path(dir_);
+  const int result = Run();
+  fs::current_path(cwd);
+  ASSERT_EQ(result, 0);
+
+  std::string expected;
+  const std::string stars(80, '*'), empty = "*" + std::string(78, ' ') + "*";
+  const auto text = [](const std::string &t) {
+    return "*" + std::string(10, ' ') + t + std::string(12, ' ') + "*";
+  };
+  for (const std::string &line :
+       {stars, empty, text(std::string(21, '>') + "MOBRILTON" + std::string(25, '<') + " "), empty,
+        text("VELM -- Produces an ASCII CALENDAR and JOURNAL TEMPLATE "),
+        text("That can be loaded into a word processor to serve as  a "),
+        text("Personal Information Manager, Diary, To-do List,  ETC.  "), empty, stars}) {
+    expected += line + "\r\n";
+  }
+  expected += std::string(11, ' ') + "\r\nMonth Number\r\n1";
+  expected += std::string(16, ' ') + "\r\nJanuary of what year?\r\n2000";
+  expected +=
+      std::string(17, ' ') + "\r\nGive the name\\path for VELM file for January of 2000 \r\n";
+  // Each typed character of the text field shifts the cells right of it.
+  for (std::size_t p = 1; p <= name.size(); ++p) expected += std::string(54 - p, ' ') + name[p - 1];
+  // The title's tab is left of that long line's print position: a new line.
+  expected += "\r\n" + std::string(10, ' ') + "January, 2000\r\n\r\n";
+  expected += "Su    M   Tu    W   Th    F   Sa\r\n\r\n";
+  expected += std::string(30, ' ') + " 1   \r\n";
+  for (int first = 2; first <= 23; first += 7) {
+    for (int d = first; d < first + 7; ++d) {
+      expected += (d < 10 ? " " : "") + std::to_string(d) + "   ";
+    }
+    expected += "\r\n";
+  }
+  expected += "30   31   \r\n\r\nDay by day for January 2000\r\nSa 1 -- \r\n";
+  expected += " .... A VELM PIM FORM LIKE THIS\r\n      WAS WRITTEN TO A FILE  \r\n";
+  expected += "      CALLED OUT.TXT\r\n\r\n";
+  EXPECT_EQ(rt_.console.out, expected);
+  EXPECT_EQ(Read(name).size(), 662u);
+}
+
+}  // namespace
+}  // namespace velm
