@@ -1,7 +1,13 @@
 #include "console/end_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace velm {
@@ -64,6 +70,70 @@ TEST(ReportRunTimeError, RedirectedBytesAndTheStatementDropped) {
   EXPECT_EQ(rt.console.out,
             "half a line\r\nIllegal function call in module VELM2    at address 0F5C:0301\r\n");
   EXPECT_EQ(rt.current, 0);
+}
+
+// A terminal backend that was never started: standard output is /dev/null,
+// nothing is a terminal, so no key wait.
+class EndRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velm-end-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    null_fd_ = open("/dev/null", O_RDWR);
+    ASSERT_GE(null_fd_, 0);
+  }
+  void TearDown() override {
+    close(null_fd_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string Read(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::filesystem::path dir_;
+  int null_fd_ = -1;
+};
+
+TEST_F(EndRunTest, EveryEndingWritesOutWhatWasPrintedToTheFile) {
+  struct Case {
+    Ending ending;
+    int status;
+  };
+  const Case cases[] = {
+      {{Ending::Kind::kEndStatement, 0}, 0},
+      {{Ending::Kind::kRunTimeError, 0}, 1},
+      {{Ending::Kind::kSignal, SIGTERM}, 128 + SIGTERM},
+      {{Ending::Kind::kSignal, SIGHUP}, 128 + SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    Runtime rt;
+    Terminal terminal(null_fd_, null_fd_);
+    const std::string path = (dir_ / "OUT.TXT").string();
+    OpenForOutput(rt, path, 1);
+    SelectFileChannel(rt, 1);
+    PrintText(rt, "still in the buffer", Separator::kEnd);
+    EXPECT_EQ(EndRun(rt, terminal, c.ending), c.status);
+    EXPECT_EQ(Read(path), "still in the buffer\r\n");
+    EXPECT_EQ(rt.files[1], nullptr);
+  }
+}
+
+// A full disk at the last write-out: the report comes below the closing
+// message, and the run ends as after any run-time error.
+TEST_F(EndRunTest, AFailureWhileClosingIsReportedAndEndsWithStatusOne) {
+  Runtime rt;
+  Terminal terminal(null_fd_, null_fd_);
+  OpenForOutput(rt, "/dev/full", 1);
+  SelectFileChannel(rt, 1);
+  PrintText(rt, "lost", Separator::kEnd);
+  SetCursor(rt.console, 23, 1);
+  EXPECT_EQ(EndRun(rt, terminal, {Ending::Kind::kEndStatement, 0}), 1);
+  // Written on row 24, then scrolled up by the line end after it.
+  EXPECT_EQ(Row(rt.console, 23).substr(0, 22), "Disk full in module VE");
+  EXPECT_EQ(rt.files[1], nullptr);
 }
 
 }  // namespace
