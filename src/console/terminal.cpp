@@ -591,6 +591,7 @@ void Terminal::ReadTerminal(Console& console, bool wait) {
   for (;;) {
     HandleEvents();
     Flush(console);
+    if (!console.keys.empty()) return;
     const Wake w = WaitReadable(in_fd_, DecodeDeadline(decoder_, NowMs()));
     if (w == Wake::kInvalid) {
       EndInput(console);
@@ -598,7 +599,6 @@ void Terminal::ReadTerminal(Console& console, bool wait) {
     }
     if (w == Wake::kReady && !ReadInto(console)) return;
     if (w == Wake::kTimeout) DecodeTimeout(decoder_, NowMs(), console.keys);
-    if (!console.keys.empty()) return;
   }
 }
 

@@ -148,10 +148,10 @@ TEST(TerminalInPane, EditingKeysOfEveryTerminalFamily) {
 TEST(TerminalInPane, BreakSuspendAndFlowControlKeysAreOrdinaryKeys) {
   TmuxSession session(kDriver);
   WaitReady(session);
-  // Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-S, Ctrl-Q: keys the field refuses with the
+  // Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-Q, Ctrl-S: keys the field refuses with the
   // bell. As signals they would end or stop the run; as flow control Ctrl-S
   // would hold back all further output.
-  session.SendBytes("\x03\x1c\x1a\x13\x11");
+  session.SendBytes("\x03\x1c\x1a\x11\x13");
   session.SendText("ok");
   EXPECT_TRUE(session.WaitForRow(12, FieldRow("ok")));
   session.SendKeys({"Enter"});
@@ -164,15 +164,16 @@ struct Ending {
   const char* name;
   int signal_number;  // 0: Enter
   int status;
+  std::pair<int, int> cursor;  // where the model leaves it
 };
 
 TEST(TerminalInPane, EveryEndingRestoresTheTerminalAndKeepsTheScreen) {
   const Ending endings[] = {
-      {"Enter", 0, 0},
-      {"SIGTERM", SIGTERM, 128 + 15},
-      {"SIGHUP", SIGHUP, 128 + 1},
-      {"SIGINT", SIGINT, 128 + 2},
-      {"SIGQUIT", SIGQUIT, 128 + 3},
+      {"Enter", 0, 0, {14, 5}},
+      {"SIGTERM", SIGTERM, 128 + 15, {12, 3}},
+      {"SIGHUP", SIGHUP, 128 + 1, {12, 3}},
+      {"SIGINT", SIGINT, 128 + 2, {12, 3}},
+      {"SIGQUIT", SIGQUIT, 128 + 3, {12, 3}},
   };
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.name);
@@ -196,6 +197,7 @@ TEST(TerminalInPane, EveryEndingRestoresTheTerminalAndKeepsTheScreen) {
     // Nothing erased: the label and the field stay as they were.
     EXPECT_EQ(session.Row(11), kLabel);
     EXPECT_EQ(session.Row(12), FieldRow("x"));
+    EXPECT_EQ(session.Cursor(), ending.cursor);
   }
 }
 
