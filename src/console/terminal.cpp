@@ -422,16 +422,20 @@ void Terminal::QuerySize() {
 
 // A continue sets the run's settings again; either event repaints in full.
 void Terminal::TakeJobEvents() {
+  bool repaint = false;
   if (g_continued != 0) {
     g_continued = 0;
     ApplyRawMode();  // a failure here has no one to be reported to
-    repaint_all_ = true;
+    repaint = true;
   }
   if (g_resized != 0) {
     g_resized = 0;
+    repaint = true;
+  }
+  if (repaint && out_tty_) {
+    QuerySize();
     repaint_all_ = true;
   }
-  if (repaint_all_ && out_tty_) QuerySize();
 }
 
 void Terminal::HandleEvents() {
