@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -335,6 +336,8 @@ struct TermColumn {
   std::string file_name;
 };
 
+void PrintTo(const TermColumn& column, std::ostream* out) { *out << "TERM=" << column.term; }
+
 class TerminalMatrix : public ::testing::TestWithParam<TermColumn> {};
 
 TEST_P(TerminalMatrix, EditingKeysOfEveryFamilyActAndOtherKeysLeaveTheFieldAlone) {
@@ -428,6 +431,10 @@ struct WindowCase {
   std::string name;
   PaneSize size;
 };
+
+void PrintTo(const WindowCase& window, std::ostream* out) {
+  *out << window.size.columns << "x" << window.size.rows;
+}
 
 class WindowSize : public ::testing::TestWithParam<WindowCase> {};
 

@@ -1,0 +1,263 @@
+// velm's command line: --help, --version and the usage error, run as the real
+// binary with standard input from /dev/null; and the manual page, which must
+// render without warnings and agree with --help and the README.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/tmux_session.h"
+
+namespace velm {
+namespace {
+
+using testing::RunCommand;
+using testing::ShellQuote;
+using testing::TmuxSession;
+
+const std::string kVelm = std::string(VELM_BINARY_DIR) + "/velm";
+const std::string kManualPage = std::string(VELM_SOURCE_DIR) + "/doc/velm.1";
+const std::string kReadme = std::string(VELM_SOURCE_DIR) + "/README.md";
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Returns the version in the project's CMakeLists.txt, or the empty text.
+std::string ProjectVersion() {
+  const std::string cmake = TmuxSession::ReadFile(std::string(VELM_SOURCE_DIR) + "/CMakeLists.txt");
+  std::smatch match;
+  if (!std::regex_search(cmake, match, std::regex(R"(project\(velm\s+VERSION\s+([0-9.]+))"))) {
+    return {};
+  }
+  return match[1];
+}
+
+// Returns the lines of text (without their line ends).
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Returns text with every run of white space made one blank.
+std::string Squeezed(const std::string& text) {
+  std::string squeezed;
+  for (const char ch : text) {
+    const bool blank = ch == ' ' || ch == '\n' || ch == '\t';
+    if (blank && (squeezed.empty() || squeezed.back() == ' ')) continue;
+    squeezed += blank ? ' ' : ch;
+  }
+  return squeezed;
+}
+
+// Returns the part of text from the line that is heading up to the next
+// line starting with stop (or the end).
+std::string Section(const std::string& text, const std::string& heading, const std::string& stop) {
+  const auto start = text.find("\n" + heading + "\n");
+  if (start == std::string::npos) return {};
+  const auto end = text.find("\n" + stop, start + heading.size() + 2);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+class Arguments : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/velm-arguments-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+    std::filesystem::create_directory(dir_ + "/cwd");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Runs velm with args in an empty directory of its own; afterwards that
+  // directory must still be empty.
+  Outcome Velm(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"env", "-C", dir_ + "/cwd", kVelm};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return Run(argv);
+  }
+
+  // Runs a shell command line.
+  Outcome Shell(const std::string& command) { return Run({"sh", "-c", command}); }
+
+  bool CwdEmpty() const { return std::filesystem::is_empty(dir_ + "/cwd"); }
+
+ private:
+  Outcome Run(const std::vector<std::string>& argv) {
+    const std::string err = dir_ + "/stderr";
+    std::filesystem::remove(err);
+    const auto result = RunCommand(argv, err);
+    return {result.status, result.out, TmuxSession::ReadFile(err)};
+  }
+
+  std::string dir_;
+};
+
+TEST_F(Arguments, HelpGivesTheUsageTheKeysAndTheExitStatusesOnStandardOutput) {
+  const Outcome help = Velm({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  const std::vector<std::string> lines = Lines(help.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "usage: velm [--help | --version]");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(help.out.back(), '\n');
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_LE(line.size(), 79u);
+    EXPECT_TRUE(
+        std::all_of(line.begin(), line.end(), [](char ch) { return ch >= 32 && ch < 127; }));
+  }
+  const std::string text = Squeezed(help.out);
+  for (const char* word : {"Left", "Right", "Home", "End", "Backspace", "Delete", "Enter", "Esc",
+                           "Up", "Down", "UP", "DN", "-.0123456789"}) {
+    EXPECT_NE(text.find(word), std::string::npos) << word;
+  }
+  for (const char* status : {"0 when", "1 after", "2 for a usage error", "128+n"}) {
+    EXPECT_NE(text.find(status), std::string::npos) << status;
+  }
+  EXPECT_TRUE(CwdEmpty());
+}
+
+TEST_F(Arguments, VersionIsTheProjectVersion) {
+  const std::string version = ProjectVersion();
+  ASSERT_FALSE(version.empty());
+  const Outcome outcome = Velm({"--version"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "velm " + version + "\n");
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_TRUE(CwdEmpty());
+}
+
+TEST_F(Arguments, AnyOtherArgumentIsAOneLineUsageErrorWithStatusTwo) {
+  const std::string usage = Lines(Velm({"--help"}).out).at(0);
+  const std::vector<std::vector<std::string>> cases = {
+      {"-h"},
+      {"--HELP"},
+      {"--help=1"},
+      {"--versio"},
+      {"-v"},
+      {"-"},
+      {"--"},
+      {""},
+      {"CAL.TXT"},
+      {"1", "2000"},
+      {"--help", "x"},
+      {"--version", "--help"},
+      {"--version", ""},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += "[" + a + "]";
+    SCOPED_TRACE(shown);
+    const Outcome outcome = Velm(args);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "") << "nothing goes to standard output, no banner";
+    ASSERT_FALSE(outcome.err.empty());
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
+    EXPECT_EQ(outcome.err.back(), '\n');
+    EXPECT_EQ(outcome.err.rfind("velm: ", 0), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(usage), std::string::npos) << outcome.err;
+    EXPECT_TRUE(std::any_of(
+        args.begin(), args.end(),
+        [&](const std::string& a) { return outcome.err.find("'" + a + "'") != std::string::npos; }))
+        << "names the argument: " << outcome.err;
+    EXPECT_TRUE(CwdEmpty());
+  }
+}
+
+TEST_F(Arguments, HelpAndVersionFailWithStatusOneWhenStandardOutputCannotBeWritten) {
+  for (const char* option : {"--help", "--version"}) {
+    for (const char* redirection : {"> /dev/full", ">&-"}) {
+      SCOPED_TRACE(std::string(option) + " " + redirection);
+      const Outcome outcome = Shell(ShellQuote(kVelm) + " " + option + " " + redirection);
+      EXPECT_EQ(outcome.status, 1);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The manual page.
+
+// Returns whether program can be run (found in PATH).
+bool Available(const std::string& program) {
+  return RunCommand({"sh", "-c", "command -v " + program + " >/dev/null"}).status == 0;
+}
+
+TEST_F(Arguments, ManualPageRendersWithoutWarnings) {
+  if (!Available("groff")) GTEST_SKIP() << "groff is not installed";
+  const Outcome groff = Shell("groff -man -Tutf8 -ww -z " + ShellQuote(kManualPage));
+  EXPECT_EQ(groff.status, 0);
+  EXPECT_EQ(groff.err, "");
+  if (!Available("man")) return;
+  const Outcome man = Shell("MANWIDTH=80 man -l --warnings " + ShellQuote(kManualPage));
+  EXPECT_EQ(man.status, 0);
+  EXPECT_EQ(man.err, "");
+  EXPECT_NE(man.out.find("velm [--help | --version]"), std::string::npos) << man.out;
+}
+
+// The manual page, --help and the README name the same keys, answers and
+// exit statuses, and the page the project's version.
+TEST_F(Arguments, ManualPageHelpAndReadmeAgree) {
+  if (!Available("groff")) GTEST_SKIP() << "groff is not installed";
+  // Plain ASCII, no hyphenation, long lines.
+  const Outcome rendered =
+      Shell("groff -man -Tascii -P-cbou -rHY=0 -rLL=200n " + ShellQuote(kManualPage));
+  ASSERT_EQ(rendered.status, 0);
+  const std::string page = rendered.out;
+  EXPECT_NE(page.find("velm " + ProjectVersion()), std::string::npos) << "version in the footer";
+  for (const char* heading :
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "FILES", "EXIT STATUS", "EXAMPLES"}) {
+    EXPECT_NE(page.find(std::string("\n") + heading + "\n"), std::string::npos) << heading;
+  }
+  const std::string keys = Squeezed(Section(page, "KEYS", "FILES"));
+  const std::string statuses = Squeezed(Section(page, "EXIT STATUS", "EXAMPLES"));
+  const std::string help = Squeezed(Velm({"--help"}).out);
+  const std::string readme = TmuxSession::ReadFile(kReadme);
+  const std::string readme_keys = Squeezed(Section(readme, "## Editing keys", "## "));
+  const std::string readme_statuses = Squeezed(Section(readme, "## Exit status", "## "));
+  ASSERT_FALSE(keys.empty() || statuses.empty() || readme_keys.empty() || readme_statuses.empty());
+
+  for (const std::string word : {"Left", "Right", "Home", "End", "Backspace", "Delete", "Enter",
+                                 "Esc", "Up", "Down", "UP", "DN", "-.0123456789", "54"}) {
+    SCOPED_TRACE(word);
+    EXPECT_NE(keys.find(word), std::string::npos) << "manual page";
+    EXPECT_NE(readme_keys.find(word), std::string::npos) << "README";
+    if (word != "54") {
+      EXPECT_NE(help.find(word), std::string::npos) << "--help";
+    }
+  }
+  // Each status at the start of its entry: "0 The file ..." in the page,
+  // "| 0 |" in the README's table.
+  for (const std::string status : {"0", "1", "2", "128 + n"}) {
+    SCOPED_TRACE(status);
+    EXPECT_TRUE(statuses.find(" " + status + " ") != std::string::npos) << statuses;
+    EXPECT_NE(readme_statuses.find("| " + status + " |"), std::string::npos) << readme_statuses;
+  }
+  // The synopsis is the usage line.
+  const std::string usage = Lines(Velm({"--help"}).out).at(0);
+  EXPECT_NE(Squeezed(Section(page, "SYNOPSIS", "DESCRIPTION")).find(usage.substr(7)),
+            std::string::npos);
+  // The example of the page and of the README is the one of --help.
+  const std::string example = "printf '1\\r2000\\rCAL.TXT\\r' | velm";
+  EXPECT_NE(help.find(example), std::string::npos);
+  EXPECT_NE(Squeezed(Section(page, "EXAMPLES", "velm " + ProjectVersion())).find(example),
+            std::string::npos);
+  EXPECT_NE(readme.find(example), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velm
