@@ -298,6 +298,8 @@ void AppendNumber(std::string& s, int n) { s += std::to_string(n); }
 // Runs of changed cells separated by at most this many unchanged ones are
 // drawn as one run: rewriting a few cells is cheaper than moving the cursor.
 constexpr int kMaxGap = 4;
+constexpr std::string_view kAutowrapOff = "\x1b[?7l";
+constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 
 }  // namespace
 
@@ -480,39 +482,37 @@ void Terminal::MoveCursor(std::string& frame, int row, int column) {
   cursor_column_ = column;
 }
 
-// Appends what brings the terminal from what it shows to what the model
-// holds. The final frame also puts the cursor where the model has it, shown
-// or not.
-void Terminal::AppendFrame(const Console& console, std::string& frame, bool final_frame) {
-  std::string draw;
-  if (repaint_all_) {
-    // After a stop the shell may have turned autowrap on again.
-    draw += "\x1b[?7l\x1b[H\x1b[2J";
-    for (auto& r : shown_) r.fill(' ');
-    cursor_row_ = 1;
-    cursor_column_ = 1;
-    cursor_shown_ = Shown::kUnknown;
-    repaint_all_ = false;
-  }
+// Appends the runs of cells that bring what the terminal shows (shown_) to
+// the model, and returns how many runs there were. A row whose rest is blank
+// in the model is erased with EL instead of being written with blanks.
+int Terminal::AppendRuns(const Console& console, std::string& draw) {
   const int rows = std::min(kRows, screen_rows_);
   const int columns = std::min(kColumns, screen_columns_);
   int runs = 0;
   for (int r = 0; r < rows; ++r) {
     const auto& model = console.cells[static_cast<std::size_t>(r)];
     auto& shown = shown_[static_cast<std::size_t>(r)];
+    // Columns from blank_from on are blank in the model.
+    int blank_from = columns;
+    while (blank_from > 0 && model[static_cast<std::size_t>(blank_from - 1)] == ' ') --blank_from;
     int c = 0;
     while (c < columns) {
       if (model[static_cast<std::size_t>(c)] == shown[static_cast<std::size_t>(c)]) {
         ++c;
         continue;
       }
+      ++runs;
+      MoveCursor(draw, r + 1, c + 1);
+      if (c >= blank_from) {
+        draw += "\x1b[K";
+        for (int j = c; j < columns; ++j) shown[static_cast<std::size_t>(j)] = ' ';
+        break;
+      }
       // A run from c to last, taking in gaps of up to kMaxGap equal cells.
       int last = c;
       for (int j = c + 1; j < columns && j - last <= kMaxGap + 1; ++j) {
         if (model[static_cast<std::size_t>(j)] != shown[static_cast<std::size_t>(j)]) last = j;
       }
-      ++runs;
-      MoveCursor(draw, r + 1, c + 1);
       for (int j = c; j <= last; ++j) {
         draw += Visible(model[static_cast<std::size_t>(j)]);
         shown[static_cast<std::size_t>(j)] = model[static_cast<std::size_t>(j)];
@@ -522,6 +522,39 @@ void Terminal::AppendFrame(const Console& console, std::string& frame, bool fina
       cursor_column_ = last + 1 < screen_columns_ ? last + 2 : 0;
       c = last + 1;
     }
+  }
+  return runs;
+}
+
+// Appends what brings the terminal from what it shows to what the model
+// holds: the changed cells, or a clear screen and the model's non-blank
+// cells where that is shorter (after the model's own clear screen, say).
+// The final frame also puts the cursor where the model has it, shown or not.
+void Terminal::AppendFrame(const Console& console, std::string& frame, bool final_frame) {
+  std::string draw;
+  int runs = 0;
+  if (!repaint_all_) runs = AppendRuns(console, draw);
+  if (repaint_all_ || draw.size() > kClearScreen.size()) {
+    const auto diff_shown = shown_;
+    const int diff_row = cursor_row_;
+    const int diff_column = cursor_column_;
+    for (auto& r : shown_) r.fill(' ');
+    cursor_row_ = 1;
+    cursor_column_ = 1;
+    // After a stop the shell may have turned autowrap on again.
+    std::string repaint(repaint_all_ ? kAutowrapOff : "");
+    repaint += kClearScreen;
+    const int repaint_runs = AppendRuns(console, repaint);
+    if (repaint_all_ || repaint.size() < draw.size()) {
+      draw = std::move(repaint);
+      runs = repaint_runs;
+      if (repaint_all_) cursor_shown_ = Shown::kUnknown;
+    } else {
+      shown_ = diff_shown;
+      cursor_row_ = diff_row;
+      cursor_column_ = diff_column;
+    }
+    repaint_all_ = false;
   }
   if (runs > 1 && cursor_shown_ == Shown::kOn) {
     frame += "\x1b[?25l";  // the cursor would be seen jumping from run to run

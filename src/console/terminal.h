@@ -93,6 +93,7 @@ class Terminal final : public ConsoleHost {
   bool ApplyRawMode();
   void QuerySize();
   void AppendFrame(const Console& console, std::string& frame, bool final_frame);
+  int AppendRuns(const Console& console, std::string& draw);
   void MoveCursor(std::string& frame, int row, int column);
   void ReadTerminal(Console& console, bool wait);
   void ReadRedirected(Console& console, bool wait);
