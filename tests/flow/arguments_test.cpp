@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,11 +33,11 @@ struct Outcome {
 // Returns the version in the project's CMakeLists.txt, or the empty text.
 std::string ProjectVersion() {
   const std::string cmake = TmuxSession::ReadFile(std::string(VELM_SOURCE_DIR) + "/CMakeLists.txt");
-  std::smatch match;
-  if (!std::regex_search(cmake, match, std::regex(R"(project\(velm\s+VERSION\s+([0-9.]+))"))) {
-    return {};
-  }
-  return match[1];
+  const std::string marker = "project(velm VERSION ";
+  const auto at = cmake.find(marker);
+  if (at == std::string::npos) return {};
+  const auto start = at + marker.size();
+  return cmake.substr(start, cmake.find_first_not_of("0123456789.", start) - start);
 }
 
 // Returns the lines of text (without their line ends).
