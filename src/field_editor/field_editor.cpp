@@ -143,7 +143,7 @@ std::string WithoutTrailingBlanks(const std::string& text) {
 }
 
 bool IsExtended(const std::string& key, unsigned char extended_code) {
-  return key.size() == 2 && static_cast<unsigned char>(key[1]) == extended_code;
+  return key.size() == 2 && key[0] == '\0' && static_cast<unsigned char>(key[1]) == extended_code;
 }
 
 }  // namespace

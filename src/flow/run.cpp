@@ -56,8 +56,12 @@ int Arguments(int argc, char** argv) {
   if (argc == 2 && argument == "--version") {
     return WriteAll(STDOUT_FILENO, "velm " VELM_VERSION "\n") ? 0 : 1;
   }
+  // Name the first argument that cannot stand where it is: an option is
+  // only valid alone.
+  const bool option = argument == "--help" || argument == "--version";
+  const std::string_view unexpected = option && argc > 2 ? argv[2] : argument;
   WriteAll(STDERR_FILENO,
-           "velm: unexpected argument '" + std::string(argument) + "'; " + std::string(kUsage));
+           "velm: unexpected argument '" + std::string(unexpected) + "'; " + std::string(kUsage));
   return 2;
 }
 
