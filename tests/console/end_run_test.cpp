@@ -5,10 +5,9 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/scratch.h"
 
 namespace velm {
 namespace {
@@ -77,22 +76,13 @@ TEST(ReportRunTimeError, RedirectedBytesAndTheStatementDropped) {
 class EndRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velm-end-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_TRUE(dir_.ok());
     null_fd_ = open("/dev/null", O_RDWR);
     ASSERT_GE(null_fd_, 0);
   }
-  void TearDown() override {
-    close(null_fd_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::string Read(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  void TearDown() override { close(null_fd_); }
 
-  std::filesystem::path dir_;
+  testing::ScratchDir dir_{"velm-end"};
   int null_fd_ = -1;
 };
 
@@ -111,12 +101,12 @@ TEST_F(EndRunTest, EveryEndingWritesOutWhatWasPrintedToTheFile) {
     SCOPED_TRACE(c.status);
     Runtime rt;
     Terminal terminal(null_fd_, null_fd_);
-    const std::string path = (dir_ / "OUT.TXT").string();
+    const std::string path = dir_ / "OUT.TXT";
     OpenForOutput(rt, path, 1);
     SelectFileChannel(rt, 1);
     PrintText(rt, "still in the buffer", Separator::kEnd);
     EXPECT_EQ(EndRun(rt, terminal, c.ending), c.status);
-    EXPECT_EQ(Read(path), "still in the buffer\r\n");
+    EXPECT_EQ(dir_.Read("OUT.TXT"), "still in the buffer\r\n");
     EXPECT_EQ(rt.files[1], nullptr);
   }
 }

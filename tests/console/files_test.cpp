@@ -27,6 +27,7 @@
 
 #include "console/errors.h"
 #include "console/print.h"
+#include "support/scratch.h"
 
 extern char** environ;
 
@@ -37,15 +38,7 @@ namespace fs = std::filesystem;
 
 const std::string kTool = VELM_BINARY_DIR "/tests/files_tool";
 
-// Returns the code of the run-time error that f raises, 0 when it raises none.
-int ErrorCodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RunTimeError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using testing::ErrorCodeOf;
 
 // The bytes files_tool prints for `write`: byte i is 32 + (7 i mod 95).
 std::string Pattern(std::size_t count) {
@@ -54,10 +47,7 @@ std::string Pattern(std::size_t count) {
   return bytes;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::ReadFile;
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -88,9 +78,8 @@ bool IsRoot() { return geteuid() == 0; }
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velm-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.path().string();
     old_cwd_ = fs::current_path();
     fs::current_path(dir_);
   }
@@ -100,8 +89,6 @@ class FilesTest : public ::testing::Test {
     } catch (const RunTimeError&) {
     }
     fs::current_path(old_cwd_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
@@ -116,6 +103,7 @@ class FilesTest : public ::testing::Test {
     if (separator == Separator::kContinue) EndStatement(rt_);
   }
 
+  testing::ScratchDir scratch_{"velm-files"};
   std::string dir_;
   fs::path old_cwd_;
   Runtime rt_;

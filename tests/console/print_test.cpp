@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/errors.h"
+#include "support/scratch.h"
 
 namespace velm {
 namespace {
@@ -23,14 +24,7 @@ namespace fs = std::filesystem;
 constexpr Separator kC = Separator::kContinue;
 constexpr Separator kE = Separator::kEnd;
 
-int ErrorCodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RunTimeError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using testing::ErrorCodeOf;
 
 // One item of a statement.
 struct Item {
@@ -71,10 +65,7 @@ void Play(Runtime& rt, std::int16_t channel, const std::vector<Item>& items) {
   if (!fresh) EndStatement(rt);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::ReadFile;
 
 std::string Row(const Console& c, int row) {
   const auto& cells = c.cells[static_cast<std::size_t>(row - 1)];
@@ -84,13 +75,8 @@ std::string Row(const Console& c, int row) {
 class PrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velm-print-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.path().string();
   }
 
   // The bytes the items leave in a file printed on channel 1.
@@ -104,6 +90,7 @@ class PrintTest : public ::testing::Test {
     return ReadFile(path);
   }
 
+  testing::ScratchDir scratch_{"velm-print"};
   std::string dir_;
 };
 

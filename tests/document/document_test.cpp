@@ -1,48 +1,35 @@
 #include "document/document.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "calendar/calendar.h"
 #include "console/numbers.h"
+#include "support/scratch.h"
 
 namespace velm {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A scratch folder, removed afterwards.
 class DocumentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velm-doc-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
 
   // Writes the document of a month through the real file channel and
   // returns the file's bytes; the screen echo stays in rt.
   std::string Write(Runtime &rt, const std::string &name, float month, float year) {
-    const std::string path = (dir_ / "CAL.TXT").string();
+    const std::string path = dir_ / "CAL.TXT";
     OpenForOutput(rt, path, 1);
     const float first = FirstWeekday(month, year);
     const float length = DaysInMonth(month, year);
     WriteMonthGrid(rt, name, first, length, year);
     WriteJournal(rt, name, first, length, year);
     CloseChannels(rt);
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return dir_.Read("CAL.TXT");
   }
 
-  fs::path dir_;
+  testing::ScratchDir dir_{"velm-doc"};
 };
 
 // The document as its line format gives it, built from the weekday of an

@@ -2,14 +2,12 @@
 #include "flow/main_flow.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "console/errors.h"
+#include "support/scratch.h"
 
 namespace velm {
 namespace {
@@ -18,12 +16,7 @@ namespace fs = std::filesystem;
 
 class MainFlowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velm-flow-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
 
   // Queues each byte of the text as one ordinary key.
   void Type(const std::string &text) {
@@ -38,10 +31,7 @@ class MainFlowTest : public ::testing::Test {
     std::string text(cells.begin(), cells.end());
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
-  std::string Read(const std::string &name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string Read(const std::string &name) const { return dir_.Read(name); }
   // Runs the flow until it ends; returns the code of a run-time error, 0
   // for a normal end, -1 when the keys ran out.
   int Run() {
@@ -54,10 +44,10 @@ class MainFlowTest : public ::testing::Test {
       return -1;
     }
   }
-  std::string Path(const std::string &name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string &name) const { return dir_ / name; }
 
   Runtime rt_;
-  fs::path dir_;
+  testing::ScratchDir dir_{"velm-flow"};
 };
 
 TEST_F(MainFlowTest, JanuaryTwoThousandEndsWithTheClosingMessage) {
@@ -158,7 +148,7 @@ TEST_F(MainFlowTest, FailuresRaiseTheirCodes) {
     Type(c.keys);
     EXPECT_EQ(Run(), c.code);
   }
-  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
 // Redirected, the dialogue goes to standard output as bytes: the screen's
@@ -169,7 +159,7 @@ TEST_F(MainFlowTest, RedirectedOutputCarriesTheDialogueAsBytes) {
   const std::string name = "OUT.TXT";
   Type("1\r2000\r" + name + "\r");
   const auto cwd = fs::current_path();
-  fs::current_path(dir_);
+  fs::current_path(dir_.path());
   const int result = Run();
   fs::current_path(cwd);
   ASSERT_EQ(result, 0);

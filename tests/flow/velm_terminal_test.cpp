@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/scratch.h"
 #include "support/tmux_session.h"
 
 namespace velm {
@@ -22,26 +23,18 @@ const std::string kVelm = std::string(VELM_BINARY_DIR) + "/velm";
 
 class VelmTerminalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velm-e2e-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
 
   // Starts velm in the scratch folder, with the redirections given.
   std::unique_ptr<TmuxSession> Start(const std::string& redirections = "") {
-    auto session = std::make_unique<TmuxSession>("env -C " + ShellQuote(dir_.string()) + " " +
-                                                 ShellQuote(kVelm) + redirections);
+    auto session = std::make_unique<TmuxSession>("env -C " + ShellQuote(dir_.path().string()) +
+                                                 " " + ShellQuote(kVelm) + redirections);
     EXPECT_TRUE(session->ok()) << session->error();
     return session;
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string Read(const std::string& name) const { return dir_.Read(name); }
 
-  fs::path dir_;
+  testing::ScratchDir dir_{"velm-e2e"};
 };
 
 // Presses a key every 100 ms until the run ends: keys that come during the
@@ -111,7 +104,7 @@ TEST_F(VelmTerminalTest, JanuaryTwoThousandFromBannerToClosingMessage) {
   // The same answers through redirected input and output give the same file.
   const testing::CommandResult redirected =
       testing::RunCommand({"sh", "-c",
-                           "cd " + ShellQuote(dir_.string()) +
+                           "cd " + ShellQuote(dir_.path().string()) +
                                " && printf '1\\r2000\\rOUT.TXT\\r' | " + ShellQuote(kVelm)});
   EXPECT_EQ(redirected.status, 0);
   EXPECT_EQ(Read("OUT.TXT"), file);
@@ -131,7 +124,7 @@ TEST_F(VelmTerminalTest, EmptyFileNameReportsWaitsForANewKeyAndCreatesNothing) {
   EXPECT_EQ(s->ExitStatus(), 1);
   EXPECT_EQ(s->Cursor(), std::make_pair(16, 1));
   EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
-  EXPECT_TRUE(fs::is_empty(dir_));
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
 TEST_F(VelmTerminalTest, ThirtyNineNinesOverflowBeforeTheRangeTest) {
@@ -161,7 +154,7 @@ TEST_F(VelmTerminalTest, CtrlCIsAKeyThatChangesNothing) {
 TEST_F(VelmTerminalTest, NoKeyWaitWhenEitherEndIsRedirected) {
   {
     std::ofstream(dir_ / "answers", std::ios::binary) << "1\r2000\r\r";
-    auto s = Start(" < " + ShellQuote((dir_ / "answers").string()));
+    auto s = Start(" < " + ShellQuote(dir_ / "answers"));
     ASSERT_TRUE(s->ok());
     ASSERT_TRUE(s->WaitForExit());
     EXPECT_EQ(s->ExitStatus(), 1);
@@ -170,7 +163,7 @@ TEST_F(VelmTerminalTest, NoKeyWaitWhenEitherEndIsRedirected) {
     EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
   }
   {
-    auto s = Start(" > " + ShellQuote((dir_ / "screen.txt").string()));
+    auto s = Start(" > " + ShellQuote(dir_ / "screen.txt"));
     ASSERT_TRUE(s->ok());
     testing::SleepMs(200);
     s->SendText("1");
@@ -206,7 +199,7 @@ TEST_F(VelmTerminalTest, SignalsFromOutsideRestoreTheTerminal) {
 TEST_F(VelmTerminalTest, RedirectedInputEndingEarly) {
   const testing::CommandResult r =
       testing::RunCommand({"sh", "-c",
-                           "cd " + ShellQuote(dir_.string()) + " && printf '1\\r20' | " +
+                           "cd " + ShellQuote(dir_.path().string()) + " && printf '1\\r20' | " +
                                ShellQuote(kVelm) + " 2>err.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Read("err.txt"), "velm: input ended before the dialogue was complete\n");

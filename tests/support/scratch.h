@@ -1,0 +1,60 @@
+// Small helpers the tests share: a scratch folder, reading a file whole, and
+// the code of the run-time error an operation raises.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "console/errors.h"
+
+namespace velm::testing {
+
+// Returns the whole content of a file, or the empty text when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Returns the code of the run-time error that f raises, 0 when it raises none.
+inline int ErrorCodeOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RunTimeError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+// A fresh folder under the system's temporary directory, removed with
+// everything in it when the ScratchDir goes. ok() is false when it could not
+// be made.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& prefix = "velm") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  bool ok() const { return !path_.empty(); }
+  const std::filesystem::path& path() const { return path_; }
+  // The path of a file in the folder.
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  std::string Read(const std::string& name) const { return ReadFile(path_ / name); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace velm::testing
