@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/scratch.h"
 #include "support/tmux_session.h"
 
 namespace velm {
@@ -39,27 +40,7 @@ const std::string kVelm = std::string(VELM_BINARY_DIR) + "/velm";
 
 constexpr int kFieldRow = 12;
 
-// A directory of the test's own, the velm run's current directory.
-class ScratchDir {
- public:
-  ScratchDir() {
-    char name[] = "/tmp/velm-matrix-XXXXXX";
-    if (mkdtemp(name) != nullptr) path_ = name;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  bool ok() const { return !path_.empty(); }
-  const std::string& path() const { return path_; }
-  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
-
- private:
-  std::string path_;
-};
+using testing::ScratchDir;
 
 // The pane's command: velm started in dir with TERM set to term. Its exit
 // status is written to kStatusFile in dir (tmux 3.3 does not always learn the
@@ -69,7 +50,8 @@ std::string VelmCommand(const ScratchDir& dir, const std::string& term) {
   return "sh -c " +
          ShellQuote("env -C \"$1\" TERM=\"$2\" \"$3\"; echo $? > \"$1/" + std::string(kStatusFile) +
                     "\"") +
-         " velm-run " + ShellQuote(dir.path()) + " " + ShellQuote(term) + " " + ShellQuote(kVelm);
+         " velm-run " + ShellQuote(dir.path().string()) + " " + ShellQuote(term) + " " +
+         ShellQuote(kVelm);
 }
 
 // Writes the January 2000 file named name into dir by a run with redirected
@@ -77,10 +59,10 @@ std::string VelmCommand(const ScratchDir& dir, const std::string& term) {
 // empty when the run failed.
 std::string RedirectedRunFile(const ScratchDir& dir, const std::string& name) {
   const auto run = RunCommand({"sh", "-c",
-                               "cd " + ShellQuote(dir.path()) + " && printf '1\\r2000\\r" + name +
-                                   "\\r' | " + ShellQuote(kVelm) + " > /dev/null"});
+                               "cd " + ShellQuote(dir.path().string()) + " && printf '1\\r2000\\r" +
+                                   name + "\\r' | " + ShellQuote(kVelm) + " > /dev/null"});
   if (run.status != 0) return {};
-  return TmuxSession::ReadFile(dir.File(name));
+  return TmuxSession::ReadFile(dir / std::string(name));
 }
 
 // Returns the environment of the velm process whose current directory is
@@ -104,7 +86,7 @@ std::string EnvironmentOfVelmIn(const ScratchDir& dir) {
 std::optional<int> ExitStatusOfVelmIn(const ScratchDir& dir) {
   std::string status;
   WaitUntil([&] {
-    status = TmuxSession::ReadFile(dir.File(kStatusFile));
+    status = TmuxSession::ReadFile(dir / std::string(kStatusFile));
     return status.find('\n') != std::string::npos;
   });
   if (status.empty()) return std::nullopt;
@@ -342,7 +324,7 @@ class TerminalMatrix : public ::testing::TestWithParam<TermColumn> {};
 
 TEST_P(TerminalMatrix, EditingKeysOfEveryFamilyActAndOtherKeysLeaveTheFieldAlone) {
   const TermColumn& column = GetParam();
-  ScratchDir dir;
+  ScratchDir dir{"velm-matrix"};
   ASSERT_TRUE(dir.ok());
   const std::string expected_file = RedirectedRunFile(dir, "REF.TXT");
   ASSERT_EQ(expected_file.size(), 662u);
@@ -373,7 +355,7 @@ TEST_P(TerminalMatrix, EditingKeysOfEveryFamilyActAndOtherKeysLeaveTheFieldAlone
   EXPECT_EQ(ExitStatusOfVelmIn(dir), 0);
   EXPECT_TRUE(session.WaitForRow(21, "          CALLED " + column.file_name))
       << "row 21: " << session.Row(21);
-  EXPECT_EQ(TmuxSession::ReadFile(dir.File(column.file_name)), expected_file);
+  EXPECT_EQ(TmuxSession::ReadFile(dir / std::string(column.file_name)), expected_file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -440,8 +422,8 @@ class WindowSize : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(WindowSize, DialogueWorksAndShowsTheTopLeftOfTheScreen) {
   const PaneSize size = GetParam().size;
-  ScratchDir dir;
-  ScratchDir reference_dir;
+  ScratchDir dir{"velm-matrix"};
+  ScratchDir reference_dir{"velm-matrix"};
   ASSERT_TRUE(dir.ok() && reference_dir.ok());
   const std::string expected_file = RedirectedRunFile(dir, "REF.TXT");
   ASSERT_EQ(expected_file.size(), 662u);
@@ -489,7 +471,7 @@ TEST_P(WindowSize, DialogueWorksAndShowsTheTopLeftOfTheScreen) {
   const std::vector<std::string> shown = window.Screen();
   EXPECT_EQ(std::find(shown.begin(), shown.end(), "          CALLED CAL.TXT") != shown.end(),
             size.rows >= 21 && size.columns >= 24);
-  EXPECT_EQ(TmuxSession::ReadFile(dir.File("CAL.TXT")), expected_file);
+  EXPECT_EQ(TmuxSession::ReadFile(dir / "CAL.TXT"), expected_file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowSize,
