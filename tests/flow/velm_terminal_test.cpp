@@ -206,5 +206,27 @@ TEST_F(VelmTerminalTest, RedirectedInputEndingEarly) {
   EXPECT_NE(r.out.find("January of what year?\r\n"), std::string::npos);
 }
 
+// A file size limit makes the host take only part of a block: the run
+// reports "Disk full" instead of being killed by the limit's signal, and the
+// file keeps the bytes the host took.
+TEST_F(VelmTerminalTest, FileSizeLimitIsDiskFull) {
+  if (testing::RunCommand({"prlimit", "--fsize=400", "true"}).status != 0) {
+    GTEST_SKIP() << "prlimit unusable";
+  }
+  const auto run = [&](const std::string& limit, const std::string& name) {
+    return testing::RunCommand({"sh", "-c",
+                                "cd " + ShellQuote(dir_.path().string()) +
+                                    " && printf '1\\r2000\\r" + name + "\\r' | " + limit +
+                                    ShellQuote(kVelm)});
+  };
+  ASSERT_EQ(run("", "FULL.TXT").status, 0);
+  const testing::CommandResult r = run("prlimit --fsize=400 ", "CAL.TXT");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\r\nDisk full in module VELM2    at address 0F5C:050D\r\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(Read("CAL.TXT"), Read("FULL.TXT").substr(0, 400));
+}
+
 }  // namespace
 }  // namespace velm
