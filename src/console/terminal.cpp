@@ -65,7 +65,9 @@
 // again and repaints in full. SIGWINCH records the resize: the size is read
 // again and the screen repainted in full. Nothing is ever drawn inside a
 // handler. SIGPIPE is ignored: a write to a closed pipe fails with EPIPE,
-// which ends the run as OutputLost.
+// which ends the run as OutputLost. SIGXFSZ is ignored: a write past the
+// file size limit fails with EFBIG, which the file channel reports as a
+// full disk.
 //
 // The grid is drawn at the terminal's top-left corner. On a terminal smaller
 // than 80x25 the cells outside it are not drawn, and a cursor outside it is
@@ -121,7 +123,7 @@ struct SavedAction {
   int signal_number;
   struct sigaction action;
 };
-SavedAction g_saved_actions[8];
+SavedAction g_saved_actions[16];
 int g_saved_action_count = 0;
 
 // Restores the terminal from the saved state; async-signal-safe.
@@ -184,6 +186,7 @@ void Install(int signal_number, void (*handler)(int)) {
   struct sigaction old {};
   if (sigaction(signal_number, nullptr, &old) != 0) return;
   if (old.sa_handler == SIG_IGN && handler != SIG_IGN) return;
+  if (g_saved_action_count == static_cast<int>(std::size(g_saved_actions))) return;
   g_saved_actions[g_saved_action_count++] = {signal_number, old};
   SetDisposition(signal_number, handler);
 }
@@ -348,6 +351,7 @@ void Terminal::Start(Console& console) {
 
   // 2. Signal handlers, before anything they would have to undo.
   Install(SIGPIPE, SIG_IGN);
+  Install(SIGXFSZ, SIG_IGN);
   for (const int s : kEndingSignals) Install(s, OnEndingSignal);
   if (g_tty_count > 0) {
     Install(SIGTSTP, OnStopSignal);

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <new>
 #include <string>
 #include <string_view>
@@ -67,9 +66,6 @@ int Arguments(int argc, char** argv) {
 }
 
 int RunDialogue() {
-  // Past a file size limit the host refuses the write (EFBIG, "Disk full")
-  // instead of ending the process.
-  std::signal(SIGXFSZ, SIG_IGN);
   Runtime rt;
   Terminal terminal;
   try {
