@@ -228,5 +228,35 @@ TEST_F(VelmTerminalTest, FileSizeLimitIsDiskFull) {
   EXPECT_EQ(Read("CAL.TXT"), Read("FULL.TXT").substr(0, 400));
 }
 
+// A full disk at the last write-out, on the terminal: the report comes below
+// the closing message at row 24, and every line end there scrolls the
+// terminal as it scrolls the model.
+TEST_F(VelmTerminalTest, AReportAtTheBottomScrollsTheScreen) {
+  if (testing::RunCommand({"prlimit", "--fsize=600", "true"}).status != 0) {
+    GTEST_SKIP() << "prlimit unusable";
+  }
+  // The first 512-byte block fits; the rest of the 662 bytes does not.
+  auto s = std::make_unique<TmuxSession>(
+      "prlimit --fsize=600 env -C " + ShellQuote(dir_.path().string()) + " " + ShellQuote(kVelm));
+  ASSERT_TRUE(s->ok()) << s->error();
+  AnswerMonthAndYear(*s, "1", "2000");
+  s->SendText("CAL.TXT");
+  s->SendKeys({"Enter"});
+  ASSERT_TRUE(s->WaitForRow(24, "Hit any key to return to system"));
+  ASSERT_TRUE(PressUntilExit(*s, "Enter"));
+  EXPECT_EQ(s->ExitStatus(), 1);
+  // Three line ends on row 24 (after the report, before and after the key
+  // wait) moved everything up three rows.
+  EXPECT_EQ(s->Row(16), "     .... A VELM PIM FORM LIKE THIS");
+  EXPECT_EQ(s->Row(18), "          CALLED CAL.TXT");
+  EXPECT_EQ(s->Row(19), "");
+  EXPECT_EQ(s->Row(21), "Disk full in module VELM2    at address 0F5C:050D");
+  EXPECT_EQ(s->Row(22), "");
+  EXPECT_EQ(s->Row(23), "Hit any key to return to system");
+  EXPECT_EQ(s->Cursor(), std::make_pair(24, 1));
+  EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
+  EXPECT_EQ(Read("CAL.TXT").size(), 600u);
+}
+
 }  // namespace
 }  // namespace velm
