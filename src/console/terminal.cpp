@@ -19,9 +19,13 @@
 //   ESC [ n C        CUF: cursor n columns right (ESC [ C for one).
 //   BS (8)           cursor one column left (no output processing: it erases
 //                    nothing).
-//   ESC [ 2 J        ED: erase the whole screen, used only by a full repaint
-//                    (the first frame, after a resize, after a stop).
-//   BEL (7)          the bell, sent in the frame in the order it was sounded.
+//   ESC [ K          EL: erase from the cursor to the end of its row, for a
+//                    row whose rest is blank in the model.
+//   ESC [ 2 J        ED: erase the whole screen, after ESC [ H: a full repaint
+//                    (the first frame, after a resize, after a stop), or any
+//                    frame for which clearing and drawing the non-blank cells
+//                    is shorter than drawing the changes.
+//   BEL (7)          the bell, sent at the start of the frame that follows it.
 // A cell holding a code outside 32..126 (the dialogue never writes one) is
 // shown as '?' so that no control byte reaches the terminal raw. Character
 // attributes and colours are never changed.
