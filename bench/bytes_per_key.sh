@@ -13,7 +13,7 @@ command -v strace >/dev/null || { echo "strace is needed" >&2; exit 1; }
 socket="velm-bench-bytes-$$"
 log=$(mktemp /tmp/velm-bytes-XXXXXX)
 tmx() { tmux -L "$socket" -f /dev/null "$@" </dev/null; }
-trap 'tmx kill-server 2>/dev/null || true; rm -f "$log"' EXIT
+trap 'tmx kill-server 2>/dev/null || true; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"; rm -f "$log"' EXIT
 
 tmx new-session -d -x 80 -y 25 "exec strace -qq -e trace=write -o '$log' '$driver'"
 tmx set-option -g status off

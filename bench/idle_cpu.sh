@@ -15,7 +15,7 @@ driver=$(realpath "$build/tests/edit_driver_tool")
 seconds=10
 socket="velm-bench-idle-$$"
 tmx() { tmux -L "$socket" -f /dev/null "$@" </dev/null; }
-trap 'tmx kill-server 2>/dev/null || true' EXIT
+trap 'tmx kill-server 2>/dev/null || true; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"' EXIT
 
 tmx new-session -d -x 80 -y 25 "exec '$driver'"
 tmx set-option -g status off

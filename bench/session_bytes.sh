@@ -17,7 +17,7 @@ command -v strace >/dev/null || { echo "strace is needed" >&2; exit 1; }
 work=$(mktemp -d /tmp/velm-session-XXXXXX)
 socket="velm-bench-session-$$"
 tmx() { tmux -L "$socket" -f /dev/null "$@" </dev/null; }
-trap 'tmx kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'tmx kill-server 2>/dev/null || true; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"; rm -rf "$work"' EXIT
 
 tmx new-session -d -x 80 -y 25 -c "$work" \
   "strace -qq -e trace=write -o '$work/log' '$velm'; sleep 30"

@@ -193,6 +193,12 @@ class TmuxSession {
       Tmux({"kill-server"});
       std::error_code ignored;
       std::filesystem::remove_all(dir_, ignored);
+      // A killed server leaves its socket behind.
+      const char* tmpdir = std::getenv("TMUX_TMPDIR");
+      const std::filesystem::path sockets =
+          std::filesystem::path(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") /
+          ("tmux-" + std::to_string(getuid()));
+      std::filesystem::remove(sockets / socket_, ignored);
     }
   }
 
