@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/numbers.h"
+#include "numbers/numbers.h"
 
 namespace {
 

@@ -44,9 +44,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/errors.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "errors/errors.h"
 #include "field_editor/field_editor.h"
 #include "fuzz_input.h"
 

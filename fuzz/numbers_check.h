@@ -46,10 +46,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/errors.h"
-#include "console/numbers.h"
+#include "errors/errors.h"
 #include "fuzz_input.h"
 #include "keys_editor_check.h"  // Hex
+#include "numbers/numbers.h"
 
 namespace velm::fuzz {
 

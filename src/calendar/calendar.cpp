@@ -5,8 +5,8 @@
 #include <bit>
 #include <cassert>
 
-#include "console/errors.h"
-#include "console/numbers.h"
+#include "errors/errors.h"
+#include "numbers/numbers.h"
 
 namespace velm {
 namespace {

@@ -1,6 +1,6 @@
 #include "console/screen.h"
 
-#include "console/errors.h"
+#include "errors/errors.h"
 
 namespace velm {
 namespace {

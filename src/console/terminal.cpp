@@ -91,7 +91,7 @@
 #include <csignal>
 #include <ctime>
 
-#include "console/errors.h"
+#include "errors/errors.h"
 
 namespace velm {
 namespace {

@@ -21,10 +21,6 @@
 
 namespace velm {
 
-// The start-up refusal written when the terminal cannot be set up.
-inline constexpr std::string_view kRunTimeInitializationFailed =
-    "Error during run-time initialization";
-
 // Setting up the terminal failed (tcgetattr or tcsetattr refused on a
 // terminal): the run is refused at start-up.
 class TerminalSetupFailed : public std::exception {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "calendar/calendar.h"
-#include "console/numbers.h"
+#include "numbers/numbers.h"
 
 namespace velm {
 namespace {

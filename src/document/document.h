@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/print.h"
+#include "output/print.h"
 
 namespace velm {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/errors.h"
+#include "errors/errors.h"
 
 namespace velm {
 namespace {

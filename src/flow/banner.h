@@ -1,7 +1,7 @@
 // The title banner: a box of asterisks nine rows high and 80 columns wide.
 #pragma once
 
-#include "console/print.h"
+#include "output/print.h"
 
 namespace velm {
 

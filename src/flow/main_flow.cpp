@@ -5,10 +5,11 @@
 #include <string_view>
 
 #include "calendar/calendar.h"
-#include "console/numbers.h"
 #include "document/document.h"
 #include "field_editor/field_editor.h"
 #include "flow/banner.h"
+#include "numbers/numbers.h"
+#include "output/files.h"
 
 namespace velm {
 namespace {

@@ -2,7 +2,7 @@
 // document and the closing message.
 #pragma once
 
-#include "console/print.h"
+#include "output/print.h"
 
 namespace velm {
 

@@ -7,13 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/end_run.h"
+#include "flow/end_run.h"
 #include "flow/main_flow.h"
 
 namespace velm {
 namespace {
-
-constexpr std::string_view kOutOfMemory = "Out of memory";
 
 constexpr std::string_view kUsage = "usage: velm [--help | --version]\n";
 constexpr std::string_view kHelp =

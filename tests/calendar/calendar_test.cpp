@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "console/errors.h"
-#include "console/numbers.h"
+#include "errors/errors.h"
+#include "numbers/numbers.h"
 
 namespace velm {
 namespace {

@@ -21,9 +21,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/errors.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "errors/errors.h"
 #include "field_editor/field_editor.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/errors.h"
+#include "errors/errors.h"
 
 namespace velm {
 namespace {

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "../support/tmux_session.h"
-#include "console/errors.h"
 #include "console/screen.h"
+#include "errors/errors.h"
 
 namespace velm {
 namespace {

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "calendar/calendar.h"
-#include "console/numbers.h"
+#include "numbers/numbers.h"
+#include "output/files.h"
 #include "support/scratch.h"
 
 namespace velm {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/errors.h"
 #include "console/screen.h"
+#include "errors/errors.h"
 
 namespace velm {
 namespace {

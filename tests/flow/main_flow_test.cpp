@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/errors.h"
+#include "errors/errors.h"
 #include "support/scratch.h"
 
 namespace velm {

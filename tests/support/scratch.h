@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "console/errors.h"
+#include "errors/errors.h"
 
 namespace velm::testing {
 

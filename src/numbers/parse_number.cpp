@@ -19,8 +19,8 @@
 #include <cstddef>
 #include <system_error>
 
-#include "console/errors.h"
-#include "console/numbers.h"
+#include "errors/errors.h"
+#include "numbers/numbers.h"
 
 namespace velm {
 namespace {

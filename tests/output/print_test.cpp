@@ -1,6 +1,6 @@
 // Print statements: every item kind and separator on the screen (cells and
 // redirected output) and on a file channel (the bytes of a real file).
-#include "console/print.h"
+#include "output/print.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "console/errors.h"
+#include "errors/errors.h"
+#include "output/files.h"
 #include "support/scratch.h"
 
 namespace velm {

@@ -1,12 +1,12 @@
-#include "console/print.h"
+#include "output/print.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "console/errors.h"
-#include "console/files.h"
-#include "console/numbers.h"
+#include "errors/errors.h"
+#include "numbers/numbers.h"
+#include "output/files.h"
 
 namespace velm {
 namespace {

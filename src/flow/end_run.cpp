@@ -1,10 +1,12 @@
-#include "console/end_run.h"
+#include "flow/end_run.h"
 
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "output/files.h"
 
 namespace velm {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/end_run.h"
+#include "flow/end_run.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "output/files.h"
 #include "support/scratch.h"
 
 namespace velm {

@@ -14,67 +14,21 @@
 // once per full block and once at closing; the first write-out cuts a
 // regular file to length 0. Its line end is CR LF.
 //
-// Every failure is a run-time error (console/errors.h).
+// Every failure is a run-time error (errors/errors.h). The channels
+// themselves are opened and closed through output/files.h.
 #pragma once
 
-#include <sys/types.h>
-
-#include <array>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "console/screen.h"
+#include "output/runtime.h"
 
 namespace velm {
-
-inline constexpr std::size_t kFileBufferSize = 512;
-inline constexpr std::uint8_t kFileWidth = 255;  // no line width on a file channel
-inline constexpr std::int16_t kLastChannel = 255;
 
 enum class Separator {
   kContinue,  // the next item follows directly; nothing is written
   kEnd,       // a line end is written and the statement ends
-};
-
-// The host calls behind file channels. Each behaves as its POSIX namesake
-// (open, write, ftruncate, close): -1 with errno set on failure. The base
-// class makes the real calls; tests derive from it to report faults that a
-// real device cannot be made to give (a lock violation, a missing medium).
-class FileHost {
- public:
-  virtual ~FileHost() = default;
-  virtual int Open(const char* path, int flags, mode_t mode);
-  virtual ssize_t Write(int fd, const void* data, std::size_t size);
-  virtual int Truncate(int fd, off_t length);
-  virtual int Close(int fd);
-};
-
-// An open file channel.
-struct FileChannel {
-  std::uint8_t number = 0;  // 1..255
-  std::string full_name;    // the resolved path, to refuse the same file on two channels
-  int fd = -1;              // the host file, open for writing
-  std::array<char, kFileBufferSize> buffer{};
-  std::uint16_t fill = 0;           // bytes waiting in buffer
-  std::uint8_t print_position = 0;  // CR sets 0; every byte >= 32 adds 1, modulo 256
-  std::uint8_t width = kFileWidth;
-  bool truncate_pending = true;  // the first write-out cuts the file to length 0
-  bool is_regular = false;       // only a regular file is cut; devices and FIFOs are not
-};
-
-// All output state of a run: the console, the open file channels and the
-// statement in progress.
-struct Runtime {
-  Console console;
-  // files[n] is channel n when open; files[0] is never used (0 is the screen).
-  std::array<std::unique_ptr<FileChannel>, kLastChannel + 1> files;
-  std::int16_t current = 0;  // channel of the statement in progress; 0 = screen
-  // The host calls for file channels; null means the real host.
-  FileHost* file_host = nullptr;
 };
 
 // Sends the rest of the current statement to file channel n. Raises error 52
@@ -115,18 +69,5 @@ std::string CharText(std::int16_t code);
 
 // Returns the print position of the current channel.
 std::uint64_t PrintPosition(const Runtime& rt);
-
-// Opens the named file for output as channel n, creating it when it does not
-// exist; an existing file keeps its content until the first write-out.
-// Raises 52 (empty name, n outside 1..255), 55 (n open, or the same file open
-// on another channel), 64 (naming rules, too long), 68 (device name,
-// unreadable current directory) or the host's refusal (53, 67, 70, 75, 76...).
-void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n);
-
-// Writes out and closes the listed open channels, all open ones when the
-// list is empty; numbers that are not open are skipped. Afterwards the
-// current channel is the screen. A failure frees the failing channel first,
-// then raises (57, 61, 70, 75); the channels not yet closed stay open.
-void CloseChannels(Runtime& rt, std::span<const std::int16_t> list = {});
 
 }  // namespace velm

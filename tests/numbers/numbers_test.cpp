@@ -1,4 +1,4 @@
-#include "console/numbers.h"
+#include "numbers/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/errors.h"
+#include "errors/errors.h"
 #include "number_text_oracle.h"
 
 namespace velm {

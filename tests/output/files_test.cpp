@@ -1,5 +1,7 @@
 // File channels on real files: naming rules, opening and its refusals, the
 // 512-byte write-out with its cut to length 0, disk full and closing.
+#include "output/files.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -25,8 +27,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/errors.h"
-#include "console/print.h"
+#include "errors/errors.h"
+#include "output/print.h"
 #include "support/scratch.h"
 
 extern char** environ;

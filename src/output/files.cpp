@@ -1,4 +1,4 @@
-#include "console/files.h"
+#include "output/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/errors.h"
+#include "errors/errors.h"
 
 namespace velm {
 namespace {

@@ -21,8 +21,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/errors.h"
-#include "console/print.h"
+#include "errors/errors.h"
+#include "output/files.h"
+#include "output/print.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/numbers.h"
+#include "numbers/numbers.h"
 
 namespace velm {
 namespace {

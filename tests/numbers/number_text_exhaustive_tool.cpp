@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/numbers.h"
 #include "number_text_oracle.h"
+#include "numbers/numbers.h"
 
 namespace velm {
 namespace {

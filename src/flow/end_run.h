@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "console/errors.h"
-#include "console/print.h"
 #include "console/terminal.h"
+#include "errors/errors.h"
+#include "output/print.h"
 
 namespace velm {
 

@@ -1,8 +1,8 @@
 // Storing, rounding, floor and remainder of the number model.
 #include <cmath>
 
-#include "console/errors.h"
-#include "console/numbers.h"
+#include "errors/errors.h"
+#include "numbers/numbers.h"
 
 namespace velm {
 namespace {

@@ -65,6 +65,12 @@ class RunTimeError : public std::exception {
 // without an entry.
 std::string_view ErrorMessageTable(int code);
 
+// The start-up refusals, written when the run cannot begin: the terminal
+// cannot be set up, or memory runs out before the dialogue starts.
+inline constexpr std::string_view kRunTimeInitializationFailed =
+    "Error during run-time initialization";
+inline constexpr std::string_view kOutOfMemory = "Out of memory";
+
 // Redirected input (or the terminal) ran out: the run ends as at its end
 // statement, without a report.
 class InputExhausted : public std::exception {
