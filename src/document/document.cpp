@@ -9,7 +9,10 @@
 namespace velm {
 namespace {
 
-constexpr std::int16_t kFileChannel = 1;
+constexpr Channel kFile = Channel::kFile1;
+constexpr Channel kScreen = Channel::kScreen;
+constexpr Separator kContinue = Separator::kContinue;
+constexpr Separator kEnd = Separator::kEnd;
 constexpr int kTitleWidth = 35;
 constexpr std::string_view kCellFormat = "##   ";
 constexpr long double kCellWidth = 5;
@@ -26,9 +29,7 @@ std::string TrimTrailingBlanks(std::string text) {
   return text;
 }
 
-void ToFile(Runtime &rt) { SelectFileChannel(rt, kFileChannel); }
-
-void EmptyLine(Runtime &rt) { PrintText(rt, "", Separator::kEnd); }
+void EmptyLine(Runtime &rt, Channel channel) { PrintText(rt, channel, "", kEnd); }
 
 // The next value of a loop counter: the sum stored as a single.
 float Next(float counter) { return ToSingle(static_cast<long double>(counter) + 1.0L); }
@@ -45,44 +46,33 @@ void WriteMonthGrid(Runtime &rt, const std::string &month_name, float first_week
   const std::int16_t grid_column =
       RoundToInteger(kCellWidth * (static_cast<long double>(first_weekday) - 1.0L) + 1.0L);
 
-  ClearScreen(rt.console);
-  ToFile(rt);
-  PrintTab(rt, title_column);
-  PrintText(rt, title, Separator::kEnd);
-  PrintTab(rt, title_column);
-  PrintText(rt, title, Separator::kEnd);
-  EmptyLine(rt);
+  if (rt.has_screen) ClearScreen(rt.console);
+  PrintTab(rt, kFile, title_column);
+  PrintText(rt, kFile, title, kEnd);
+  PrintTab(rt, kScreen, title_column);
+  PrintText(rt, kScreen, title, kEnd);
+  EmptyLine(rt, kScreen);
 
-  ToFile(rt);
-  EmptyLine(rt);
-  ToFile(rt);
-  PrintText(rt, kHeader, Separator::kEnd);
-  ToFile(rt);
-  EmptyLine(rt);
+  EmptyLine(rt, kFile);
+  PrintText(rt, kFile, kHeader, kEnd);
+  EmptyLine(rt, kFile);
 
-  PrintText(rt, kHeader, Separator::kEnd);
-  EmptyLine(rt);
+  PrintText(rt, kScreen, kHeader, kEnd);
+  EmptyLine(rt, kScreen);
 
-  PrintTab(rt, grid_column);
-  EndStatement(rt);
-  ToFile(rt);
-  PrintTab(rt, grid_column);
-  EndStatement(rt);
+  PrintTab(rt, kScreen, grid_column);
+  PrintTab(rt, kFile, grid_column);
 
   const float last_day = month_length;  // read once, before the first pass
   for (float day = 1; day <= last_day; day = Next(day)) {
-    PrintFormatted(rt, kCellFormat, day, Separator::kContinue);
-    EndStatement(rt);
-    ToFile(rt);
-    PrintFormatted(rt, kCellFormat, day, Separator::kContinue);
-    EndStatement(rt);
+    PrintFormatted(rt, kScreen, kCellFormat, day, kContinue);
+    PrintFormatted(rt, kFile, kCellFormat, day, kContinue);
     // A row break: CR and a line end in the file, a line end on the screen.
     // It is decided on the file's own print position, so a redirected screen
     // echo cannot change the file.
-    if (rt.files[kFileChannel]->print_position > kBreakPosition) {
-      ToFile(rt);
-      PrintText(rt, CharText(13), Separator::kEnd);
-      EmptyLine(rt);
+    if (PrintPosition(rt, kFile) > kBreakPosition) {
+      PrintText(rt, kFile, CharText(13), kEnd);
+      EmptyLine(rt, kScreen);
     }
   }
 }
@@ -90,35 +80,31 @@ void WriteMonthGrid(Runtime &rt, const std::string &month_name, float first_week
 void WriteJournal(Runtime &rt, const std::string &month_name, float first_weekday,
                   float month_length, float year) {
   const std::string year_text = NumberText(year);
-  const auto heading = [&] {
-    PrintText(rt, kHeading, Separator::kContinue);
-    PrintText(rt, month_name, Separator::kContinue);
-    PrintText(rt, year_text, Separator::kEnd);
+  const auto heading = [&](Channel channel) {
+    PrintText(rt, channel, kHeading, kContinue);
+    PrintText(rt, channel, month_name, kContinue);
+    PrintText(rt, channel, year_text, kEnd);
   };
 
-  EmptyLine(rt);
-  EmptyLine(rt);
-  ToFile(rt);
-  EmptyLine(rt);
-  ToFile(rt);
-  EmptyLine(rt);
-  ToFile(rt);
-  heading();
-  heading();
+  EmptyLine(rt, kScreen);
+  EmptyLine(rt, kScreen);
+  EmptyLine(rt, kFile);
+  EmptyLine(rt, kFile);
+  heading(kFile);
+  heading(kScreen);
 
   // The first week, from the first weekday to Saturday: in the file and on
   // the screen.
   float day = 1;
   for (float weekday = first_weekday; weekday <= 7; weekday = Next(weekday)) {
     const std::string &abbreviation = DayAbbreviations(RoundToInteger(weekday));
-    ToFile(rt);
-    PrintText(rt, abbreviation, Separator::kContinue);
-    PrintNumber(rt, day, Separator::kContinue);
-    PrintText(rt, kJournalTail, Separator::kEnd);
+    PrintText(rt, kFile, abbreviation, kContinue);
+    PrintNumber(rt, kFile, day, kContinue);
+    PrintText(rt, kFile, kJournalTail, kEnd);
     day = Next(day);
-    PrintText(rt, abbreviation, Separator::kContinue);
-    PrintNumber(rt, ToSingle(static_cast<long double>(day) - 1.0L), Separator::kContinue);
-    PrintText(rt, kScreenJournalTail, Separator::kEnd);
+    PrintText(rt, kScreen, abbreviation, kContinue);
+    PrintNumber(rt, kScreen, ToSingle(static_cast<long double>(day) - 1.0L), kContinue);
+    PrintText(rt, kScreen, kScreenJournalTail, kEnd);
   }
 
   // The rest of the month, from a Sunday on: in the file only.
@@ -128,15 +114,13 @@ void WriteJournal(Runtime &rt, const std::string &month_name, float first_weekda
     weekday = Next(weekday);
     const std::string &abbreviation = DayAbbreviations(RoundToInteger(weekday));
     if (weekday == 7) weekday = 0;
-    ToFile(rt);
-    PrintText(rt, abbreviation, Separator::kContinue);
-    PrintNumber(rt, day, Separator::kContinue);
-    PrintText(rt, kJournalTail, Separator::kEnd);
+    PrintText(rt, kFile, abbreviation, kContinue);
+    PrintNumber(rt, kFile, day, kContinue);
+    PrintText(rt, kFile, kJournalTail, kEnd);
     day = Next(day);
   }
 
-  ToFile(rt);
-  PrintText(rt, CharText(13), Separator::kEnd);
+  PrintText(rt, kFile, CharText(13), kEnd);
 }
 
 }  // namespace velm

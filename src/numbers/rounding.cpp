@@ -25,13 +25,15 @@ float ToSingle(long double x) {
 }
 
 std::int16_t RoundToInteger(long double x) {
-  const long double r = std::nearbyint(x);  // the default mode: nearest, ties to even
+  // rint rounds as nearbyint does (the default mode: nearest, ties to even)
+  // without saving and restoring the floating-point environment around it.
+  const long double r = std::rint(x);
   if (!(r >= -32768.0L && r <= 32767.0L)) RaiseRunTimeError(code::kOverflow, kSiteRoundToInteger);
   return static_cast<std::int16_t>(r);
 }
 
 std::int32_t RoundToLong(long double x) {
-  const long double r = std::nearbyint(x);
+  const long double r = std::rint(x);
   if (!(r >= -2147483648.0L && r <= 2147483647.0L)) {
     RaiseRunTimeError(code::kOverflow, kSiteRoundToLong);
   }

@@ -1,11 +1,16 @@
 // Print statements and output channels.
 //
 // A print statement goes to the screen (channel 0) or to an open file
-// channel (1..255): optionally SelectFileChannel, then its items in order
-// (text, number, tab, formatted number), each followed by a separator. The
-// end separator writes the channel's line end and returns the current
-// channel to the screen; a statement whose last item continues is closed by
-// EndStatement.
+// channel (1..255): its items in order (text, number, tab, formatted number),
+// each followed by a separator; the end separator writes the channel's line
+// end. Every item names its channel (PrintText(rt, Channel::kFile1, ...)).
+// The older form without a channel prints on the current channel: the
+// screen, or the file chosen by SelectFileChannel until the end separator
+// returns it to the screen; a statement whose last item continues is closed
+// by EndStatement.
+//
+// A Runtime without a screen (has_screen false) drops every item on the
+// screen channel: nothing is written and its print position stays 0.
 //
 // The screen channel has the console's width of 80 columns and the fit rule
 // (a text that does not fit on the rest of the line starts a new line); its
@@ -26,10 +31,27 @@
 
 namespace velm {
 
+// An output channel: 0 is the screen, 1..255 a file channel; other numbers
+// are given with static_cast.
+enum class Channel : std::int16_t {
+  kScreen = 0,
+  kFile1 = 1,
+};
+
 enum class Separator {
   kContinue,  // the next item follows directly; nothing is written
   kEnd,       // a line end is written and the statement ends
 };
+
+// Items on a named channel; each behaves as its form on the current channel
+// below. Naming a file channel that is 0, above 255 or not open raises 52.
+void PrintText(Runtime& rt, Channel channel, std::string_view text, Separator separator);
+void PrintNumber(Runtime& rt, Channel channel, float value, Separator separator);
+void PrintTab(Runtime& rt, Channel channel, std::int16_t column);
+void PrintFormatted(Runtime& rt, Channel channel, std::string_view format, float value,
+                    Separator separator);
+// Returns the print position of the channel.
+std::uint64_t PrintPosition(const Runtime& rt, Channel channel);
 
 // Sends the rest of the current statement to file channel n. Raises error 52
 // when n is 0, above 255 or not open.

@@ -48,6 +48,9 @@ struct FileChannel {
 // All output state of a run: the console, the open file channels and the
 // statement in progress.
 struct Runtime {
+  // False for a run without a screen (the command-line mode): the console is
+  // never touched, and statements on the screen channel write nothing.
+  bool has_screen = true;
   Console console;
   // files[n] is channel n when open; files[0] is never used (0 is the screen).
   std::array<std::unique_ptr<FileChannel>, kLastChannel + 1> files;

@@ -198,5 +198,28 @@ TEST_F(DocumentTest, RedirectedEchoDoesNotChangeTheFile) {
       << redirected_rt.console.out;
 }
 
+// Without a screen the document writes the same file and leaves the
+// console untouched.
+TEST_F(DocumentTest, WithoutAScreenTheFileIsTheSame) {
+  struct Case {
+    float month, year;
+  };
+  for (const Case &c :
+       {Case{1, 2000}, Case{3, 2001}, Case{2, 2015}, Case{1.5f, 2000}, Case{7, -999}}) {
+    SCOPED_TRACE(NumberText(c.month) + NumberText(c.year));
+    const std::string &name = MonthNames(RoundToInteger(c.month));
+    Runtime shown;
+    const std::string expected = Write(shown, name, c.month, c.year);
+    Runtime headless;
+    headless.has_screen = false;
+    headless.console.output_redirected = true;
+    EXPECT_EQ(Write(headless, name, c.month, c.year), expected);
+    EXPECT_EQ(headless.console.out, "");
+    const Console blank;
+    EXPECT_EQ(headless.console.cells, blank.cells);
+    EXPECT_EQ(headless.console.row, 1);
+  }
+}
+
 }  // namespace
 }  // namespace velm

@@ -40,10 +40,35 @@ Item Number(float value, Separator s = kE) { return {Item::kNumber, "", value, 0
 Item Tab(std::int16_t column) { return {Item::kTab, "", 0, column, kC}; }
 Item Formatted(float value, Separator s = kE) { return {Item::kFormatted, "##   ", value, 0, s}; }
 
-// Plays the items as statements on the channel: each statement starts with
-// SelectFileChannel (for a file) and ends at an end separator; a last
-// statement that continues is closed by EndStatement.
-void Play(Runtime& rt, std::int16_t channel, const std::vector<Item>& items) {
+// How a statement reaches its channel: chosen by SelectFileChannel, or named
+// by every item.
+enum class Form { kCurrent, kNamed };
+
+// Plays the items as statements on the channel. On the current channel each
+// statement starts with SelectFileChannel (for a file) and ends at an end
+// separator; a last statement that continues is closed by EndStatement.
+void Play(Runtime& rt, std::int16_t channel, const std::vector<Item>& items,
+          Form form = Form::kCurrent) {
+  if (form == Form::kNamed) {
+    const auto named = static_cast<Channel>(channel);
+    for (const Item& item : items) {
+      switch (item.kind) {
+        case Item::kText:
+          PrintText(rt, named, item.text, item.separator);
+          break;
+        case Item::kNumber:
+          PrintNumber(rt, named, item.value, item.separator);
+          break;
+        case Item::kTab:
+          PrintTab(rt, named, item.column);
+          break;
+        case Item::kFormatted:
+          PrintFormatted(rt, named, item.text, item.value, item.separator);
+          break;
+      }
+    }
+    return;
+  }
   bool fresh = true;
   for (const Item& item : items) {
     if (fresh && channel != 0) SelectFileChannel(rt, channel);
@@ -81,11 +106,11 @@ class PrintTest : public ::testing::Test {
   }
 
   // The bytes the items leave in a file printed on channel 1.
-  std::string FileBytes(const std::vector<Item>& items) {
+  std::string FileBytes(const std::vector<Item>& items, Form form = Form::kCurrent) {
     Runtime rt;
     const std::string path = dir_ + "/out.txt";
     OpenForOutput(rt, path, 1);
-    Play(rt, 1, items);
+    Play(rt, 1, items, form);
     EXPECT_EQ(rt.current, 0);
     CloseChannels(rt);
     return ReadFile(path);
@@ -96,10 +121,10 @@ class PrintTest : public ::testing::Test {
 };
 
 // The bytes the items send to redirected screen output (line end CR LF).
-std::string RedirectedBytes(const std::vector<Item>& items) {
+std::string RedirectedBytes(const std::vector<Item>& items, Form form = Form::kCurrent) {
   Runtime rt;
   rt.console.output_redirected = true;
-  Play(rt, 0, items);
+  Play(rt, 0, items, form);
   EXPECT_EQ(rt.current, 0);
   return rt.console.out;
 }
@@ -188,6 +213,9 @@ TEST_F(PrintTest, ItemsOnFileAndRedirectedScreen) {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(FileBytes(row.items), row.file);
     EXPECT_EQ(RedirectedBytes(row.items), row.screen);
+    // The same items naming their channel write the same bytes.
+    EXPECT_EQ(FileBytes(row.items, Form::kNamed), row.file);
+    EXPECT_EQ(RedirectedBytes(row.items, Form::kNamed), row.screen);
   }
 }
 
@@ -332,6 +360,94 @@ TEST_F(PrintTest, SelectingAChannelNotOpen) {
   }
   CloseChannels(rt);
   EXPECT_EQ(ErrorCodeOf([&] { SelectFileChannel(rt, 1); }), code::kBadFileNameOrNumber);
+}
+
+// Items that name their channel interleave file and screen statements
+// without a current channel: a file line stays open while screen lines end.
+TEST_F(PrintTest, NamedChannelsInterleave) {
+  Runtime rt;
+  rt.console.output_redirected = true;
+  const std::string path = dir_ + "/out.txt";
+  OpenForOutput(rt, path, 1);
+  PrintTab(rt, Channel::kFile1, 3);
+  PrintText(rt, Channel::kFile1, "ab", kC);
+  PrintText(rt, Channel::kScreen, "screen", kE);
+  EXPECT_EQ(PrintPosition(rt, Channel::kFile1), 4u);
+  EXPECT_EQ(PrintPosition(rt, Channel::kScreen), 0u);
+  PrintFormatted(rt, Channel::kFile1, "##", 7, kC);
+  PrintNumber(rt, Channel::kScreen, 5, kC);
+  PrintText(rt, Channel::kFile1, "cd", kE);
+  EXPECT_EQ(PrintPosition(rt, Channel::kFile1), 0u);
+  EXPECT_EQ(PrintPosition(rt, Channel::kScreen), 3u);
+  EXPECT_EQ(rt.current, 0) << "named items leave the current channel alone";
+  SelectFileChannel(rt, 1);
+  PrintText(rt, Channel::kScreen, "!", kE);
+  EXPECT_EQ(rt.current, 1);
+  EndStatement(rt);
+  CloseChannels(rt);
+  EXPECT_EQ(ReadFile(path), "  ab 7cd\r\n");
+  EXPECT_EQ(rt.console.out, "screen\r\n 5 !\r\n");
+}
+
+TEST_F(PrintTest, NamingAChannelNotOpen) {
+  Runtime rt;
+  OpenForOutput(rt, dir_ + "/out.txt", 1);
+  const struct {
+    std::int16_t n;
+    Site site;  // bad number, or not open
+  } kRows[] = {{-1, 0x0401}, {2, 0x0402}, {255, 0x0402}, {256, 0x0401}, {32767, 0x0401}};
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.n);
+    const auto channel = static_cast<Channel>(row.n);
+    const std::vector<std::function<void()>> items = {
+        [&] { PrintText(rt, channel, "x", kE); }, [&] { PrintNumber(rt, channel, 1, kE); },
+        [&] { PrintTab(rt, channel, 3); },        [&] { PrintFormatted(rt, channel, "##", 1, kE); },
+        [&] { PrintPosition(rt, channel); },
+    };
+    for (const auto& item : items) {
+      try {
+        item();
+        ADD_FAILURE() << "no error";
+      } catch (const RunTimeError& e) {
+        EXPECT_EQ(e.code(), code::kBadFileNameOrNumber);
+        EXPECT_EQ(e.site(), row.site);
+      }
+    }
+  }
+  CloseChannels(rt);
+  EXPECT_EQ(ReadFile(dir_ + "/out.txt"), "");
+  EXPECT_EQ(ErrorCodeOf([&] { PrintText(rt, Channel::kFile1, "x", kE); }),
+            code::kBadFileNameOrNumber);
+}
+
+// A run without a screen: every screen item, named or on the current
+// channel, writes nothing and leaves the console as it was; file items are
+// written as ever.
+TEST_F(PrintTest, WithoutAScreenOnlyTheFileIsWritten) {
+  Runtime rt;
+  rt.has_screen = false;
+  rt.console.output_redirected = true;  // would show any byte sent to the screen
+  const std::string path = dir_ + "/out.txt";
+  OpenForOutput(rt, path, 1);
+  const std::vector<Item> items = {Text(std::string(100, 'a'), kC), Tab(30), Number(7, kC),
+                                   Formatted(12, kC), Text("")};
+  Play(rt, 0, items);
+  Play(rt, 0, items, Form::kNamed);
+  EXPECT_EQ(PrintPosition(rt), 0u);
+  EXPECT_EQ(PrintPosition(rt, Channel::kScreen), 0u);
+  Play(rt, 1, {Text("file", kC), Number(7)}, Form::kNamed);
+  Play(rt, 1, {Text("old", kC), Number(8)});
+  EXPECT_EQ(rt.current, 0);
+  EXPECT_EQ(ErrorCodeOf([&] { PrintFormatted(rt, Channel::kScreen, "  ", 1, kE); }),
+            code::kIllegalFunctionCall)
+      << "a format without a field is refused with or without a screen";
+  CloseChannels(rt);
+  EXPECT_EQ(ReadFile(path), "file 7 \r\nold 8 \r\n");
+  EXPECT_EQ(rt.console.out, "");
+  const Console blank;
+  EXPECT_EQ(rt.console.cells, blank.cells);
+  EXPECT_EQ(rt.console.row, 1);
+  EXPECT_EQ(rt.console.column, 1);
 }
 
 TEST(CharText, EveryByteAndNoMore) {
