@@ -29,14 +29,14 @@ std::string TrimTrailingBlanks(std::string text) {
   return text;
 }
 
-void EmptyLine(Runtime &rt, Channel channel) { PrintText(rt, channel, "", kEnd); }
+void EmptyLine(Runtime& rt, Channel channel) { PrintText(rt, channel, "", kEnd); }
 
 // The next value of a loop counter: the sum stored as a single.
 float Next(float counter) { return ToSingle(static_cast<long double>(counter) + 1.0L); }
 
 }  // namespace
 
-void WriteMonthGrid(Runtime &rt, const std::string &month_name, float first_weekday,
+void WriteMonthGrid(Runtime& rt, const std::string& month_name, float first_weekday,
                     float month_length, float year) {
   // The title is the month name, a comma and the year, centred in 35 columns.
   const std::string title = TrimTrailingBlanks(month_name) + "," + NumberText(year);
@@ -77,7 +77,7 @@ void WriteMonthGrid(Runtime &rt, const std::string &month_name, float first_week
   }
 }
 
-void WriteJournal(Runtime &rt, const std::string &month_name, float first_weekday,
+void WriteJournal(Runtime& rt, const std::string& month_name, float first_weekday,
                   float month_length, float year) {
   const std::string year_text = NumberText(year);
   const auto heading = [&](Channel channel) {
@@ -97,7 +97,7 @@ void WriteJournal(Runtime &rt, const std::string &month_name, float first_weekda
   // the screen.
   float day = 1;
   for (float weekday = first_weekday; weekday <= 7; weekday = Next(weekday)) {
-    const std::string &abbreviation = DayAbbreviations(RoundToInteger(weekday));
+    const std::string& abbreviation = DayAbbreviations(RoundToInteger(weekday));
     PrintText(rt, kFile, abbreviation, kContinue);
     PrintNumber(rt, kFile, day, kContinue);
     PrintText(rt, kFile, kJournalTail, kEnd);
@@ -112,7 +112,7 @@ void WriteJournal(Runtime &rt, const std::string &month_name, float first_weekda
   const float last_day = month_length;  // read once
   for (float i = day; i <= last_day; i = Next(i)) {
     weekday = Next(weekday);
-    const std::string &abbreviation = DayAbbreviations(RoundToInteger(weekday));
+    const std::string& abbreviation = DayAbbreviations(RoundToInteger(weekday));
     if (weekday == 7) weekday = 0;
     PrintText(rt, kFile, abbreviation, kContinue);
     PrintNumber(rt, kFile, day, kContinue);

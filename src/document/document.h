@@ -14,13 +14,13 @@ namespace velm {
 // Clears the screen (when there is one), then writes the title, the header and the day grid to
 // file channel 1 and to the screen. File channel 1 must be open with nothing
 // written yet. Raises the file channel's errors (61 for a full disk...).
-void WriteMonthGrid(Runtime &rt, const std::string &month_name, float first_weekday,
+void WriteMonthGrid(Runtime& rt, const std::string& month_name, float first_weekday,
                     float month_length, float year);
 
 // Writes the journal section to file channel 1 (one line per day) and its
 // heading and first-week lines to the screen, and ends the file's content.
 // Raises the file channel's errors.
-void WriteJournal(Runtime &rt, const std::string &month_name, float first_weekday,
+void WriteJournal(Runtime& rt, const std::string& month_name, float first_weekday,
                   float month_length, float year);
 
 }  // namespace velm

@@ -30,7 +30,7 @@ std::string TextLine(std::string_view text) {
 
 }  // namespace
 
-void ShowBanner(Runtime &rt) {
+void ShowBanner(Runtime& rt) {
   SetCursor(rt.console, 1, 1);
   const std::array<std::string, 9> lines = {
       FullLine(),
@@ -45,7 +45,7 @@ void ShowBanner(Runtime &rt) {
   };
   // Each 80-character line fills its row: the wrap is pending after column
   // 80, and the line end moves to the next row only once.
-  for (const std::string &line : lines) PrintText(rt, line, Separator::kEnd);
+  for (const std::string& line : lines) PrintText(rt, line, Separator::kEnd);
 }
 
 }  // namespace velm

@@ -32,7 +32,7 @@ constexpr std::string_view kClosingThird = "      CALLED ";
 
 // Blanks the start of the input row (the rest of an earlier, longer answer
 // stays visible) and leaves the cursor for the prompt text on row 11.
-void BlankInputRow(Runtime &rt, std::size_t blanks) {
+void BlankInputRow(Runtime& rt, std::size_t blanks) {
   SetCursor(rt.console, kInputRow, kTextColumn);
   PrintText(rt, std::string(blanks, ' '), Separator::kEnd);
   SetCursor(rt.console, kPromptRow, kTextColumn);
@@ -40,7 +40,7 @@ void BlankInputRow(Runtime &rt, std::size_t blanks) {
 
 // One pass of a prompt's field: every call edits a field of 54 cells, since
 // Up and Down write 0 into the field length.
-std::string Ask(Runtime &rt, std::int16_t numeric) {
+std::string Ask(Runtime& rt, std::int16_t numeric) {
   std::int16_t field_length = kFieldLength;
   const std::int16_t insert = 1;
   const std::string default_text;
@@ -51,7 +51,7 @@ std::string Ask(Runtime &rt, std::int16_t numeric) {
 
 }  // namespace
 
-void MainFlow(Runtime &rt) {
+void MainFlow(Runtime& rt) {
   ClearScreen(rt.console);
   ShowBanner(rt);
   SetCursor(rt.console, kPromptRow, kTextColumn);
@@ -65,7 +65,7 @@ void MainFlow(Runtime &rt) {
     if (month >= 1 && month <= 12) break;
     SoundBell(rt.console);
   }
-  const std::string &month_name = MonthNames(RoundToInteger(month));
+  const std::string& month_name = MonthNames(RoundToInteger(month));
 
   // The year: asked again, with the bell, until the answer has exactly four
   // characters. Its value is converted on every pass and never tested.

@@ -10,6 +10,6 @@ namespace velm {
 // file (the end statement is the caller's EndRun). Every failure is a
 // run-time error raised by the operation that detects it; the end of input
 // throws InputExhausted.
-void MainFlow(Runtime &rt);
+void MainFlow(Runtime& rt);
 
 }  // namespace velm

@@ -19,7 +19,7 @@ class DocumentTest : public ::testing::Test {
 
   // Writes the document of a month through the real file channel and
   // returns the file's bytes; the screen echo stays in rt.
-  std::string Write(Runtime &rt, const std::string &name, float month, float year) {
+  std::string Write(Runtime& rt, const std::string& name, float month, float year) {
     const std::string path = dir_ / "CAL.TXT";
     OpenForOutput(rt, path, 1);
     const float first = FirstWeekday(month, year);
@@ -35,8 +35,8 @@ class DocumentTest : public ::testing::Test {
 
 // The document as its line format gives it, built from the weekday of an
 // independent calendar: title, header, grid rows, journal lines.
-std::string Expected(const std::string &name, int first_weekday, int days,
-                     const std::string &year_text) {
+std::string Expected(const std::string& name, int first_weekday, int days,
+                     const std::string& year_text) {
   const std::string title = name + "," + year_text;
   const int column = (35 - static_cast<int>(title.size())) / 2;
   std::string out = std::string(column > 1 ? column - 1 : 0, ' ') + title + "\r\n\r\n";
@@ -55,7 +55,7 @@ std::string Expected(const std::string &name, int first_weekday, int days,
   // come two empty lines: the same four bytes either way.
   out += "\r\n\r\n";
   out += "Day by day for " + name + year_text + "\r\n";
-  static const char *const kDays[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+  static const char* const kDays[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
   const int lines = days == 0 ? 8 - first_weekday : days;
   for (int d = 1; d <= lines; ++d) {
     out += std::string(kDays[(lead + d - 1) % 7]) + " " + std::to_string(d) + " -- \r\r\n";
@@ -75,7 +75,7 @@ TEST_F(DocumentTest, WorkedExamplesByteForByte) {
     float month, year;
     std::size_t size;
   };
-  for (const Case &c : {Case{"January", 1, 2000, 662}, Case{"March", 3, 2001, 649},
+  for (const Case& c : {Case{"January", 1, 2000, 662}, Case{"March", 3, 2001, 649},
                         Case{"Febuary", 2, 2015, 578}}) {
     SCOPED_TRACE(c.name);
     Runtime rt;
@@ -118,13 +118,13 @@ TEST_F(DocumentTest, MonthsAgreeWithTheCivilCalendarAndTheSizeFormula) {
   };
   // Sunday-start 28-day month (Feb 2015), a month ending on a Saturday
   // (Mar 2001), a leap February (2024), negative and zero years.
-  for (const Case &c : {Case{2, 2015}, Case{3, 2001}, Case{2, 2024}, Case{12, 1999}, Case{9, 9999},
+  for (const Case& c : {Case{2, 2015}, Case{3, 2001}, Case{2, 2024}, Case{12, 1999}, Case{9, 9999},
                         Case{1, -5}, Case{2, 0}, Case{7, -999}, Case{11, 1}}) {
     const int y = static_cast<int>(c.year);
     const auto m = static_cast<unsigned>(c.month);
     SCOPED_TRACE(std::to_string(m) + "/" + std::to_string(y));
     Runtime rt;
-    const std::string &name = MonthNames(static_cast<std::int16_t>(m));
+    const std::string& name = MonthNames(static_cast<std::int16_t>(m));
     const std::string file = Write(rt, name, c.month, c.year);
     const int f = CivilFirstWeekday(y, m) - 1;
     const int days = static_cast<int>(
@@ -149,9 +149,9 @@ TEST_F(DocumentTest, MonthsAgreeWithTheCivilCalendarAndTheSizeFormula) {
 TEST_F(DocumentTest, FractionalMonthsAndYears) {
   struct Case {
     float month, year;
-    const char *name;
+    const char* name;
   };
-  for (const Case &c : {Case{1.5f, 2000, "Febuary"}, Case{2.5f, 2000, "Febuary"},
+  for (const Case& c : {Case{1.5f, 2000, "Febuary"}, Case{2.5f, 2000, "Febuary"},
                         Case{3, 12.5f, "March"}, Case{3, ToSingle(5.6L), "March"}}) {
     SCOPED_TRACE(std::string(c.name) + " " + NumberText(c.month) + NumberText(c.year));
     Runtime rt;
@@ -166,7 +166,7 @@ TEST_F(DocumentTest, ScreenEchoOfJanuaryTwoThousand) {
   Runtime rt;
   Write(rt, "January", 1, 2000);
   const auto row = [&](int r) {
-    const auto &cells = rt.console.cells[static_cast<std::size_t>(r - 1)];
+    const auto& cells = rt.console.cells[static_cast<std::size_t>(r - 1)];
     std::string text(cells.begin(), cells.end());
     return text.substr(0, text.find_last_not_of(' ') + 1);
   };
@@ -204,10 +204,10 @@ TEST_F(DocumentTest, WithoutAScreenTheFileIsTheSame) {
   struct Case {
     float month, year;
   };
-  for (const Case &c :
+  for (const Case& c :
        {Case{1, 2000}, Case{3, 2001}, Case{2, 2015}, Case{1.5f, 2000}, Case{7, -999}}) {
     SCOPED_TRACE(NumberText(c.month) + NumberText(c.year));
-    const std::string &name = MonthNames(RoundToInteger(c.month));
+    const std::string& name = MonthNames(RoundToInteger(c.month));
     Runtime shown;
     const std::string expected = Write(shown, name, c.month, c.year);
     Runtime headless;

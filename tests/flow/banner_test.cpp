@@ -7,8 +7,8 @@
 namespace velm {
 namespace {
 
-std::string Row(const Console &c, int r) {
-  const auto &cells = c.cells[static_cast<std::size_t>(r - 1)];
+std::string Row(const Console& c, int r) {
+  const auto& cells = c.cells[static_cast<std::size_t>(r - 1)];
   return {cells.begin(), cells.end()};
 }
 
@@ -18,7 +18,7 @@ TEST(ShowBanner, FillsRowsOneToNineAndLeavesTheCursorOnRowTen) {
   ShowBanner(rt);
   const std::string full(80, '*');
   const std::string empty = "*" + std::string(78, ' ') + "*";
-  const auto text = [](const std::string &t) {
+  const auto text = [](const std::string& t) {
     EXPECT_EQ(t.size(), 56u);
     return "*" + std::string(10, ' ') + t + std::string(12, ' ') + "*";
   };

@@ -19,7 +19,7 @@ class MainFlowTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(dir_.ok()); }
 
   // Queues each byte of the text as one ordinary key.
-  void Type(const std::string &text) {
+  void Type(const std::string& text) {
     for (const char ch : text) rt_.console.keys.emplace_back(1, ch);
   }
   void Press(int extended) {
@@ -27,24 +27,24 @@ class MainFlowTest : public ::testing::Test {
   }
 
   std::string Row(int r) const {
-    const auto &cells = rt_.console.cells[static_cast<std::size_t>(r - 1)];
+    const auto& cells = rt_.console.cells[static_cast<std::size_t>(r - 1)];
     std::string text(cells.begin(), cells.end());
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
-  std::string Read(const std::string &name) const { return dir_.Read(name); }
+  std::string Read(const std::string& name) const { return dir_.Read(name); }
   // Runs the flow until it ends; returns the code of a run-time error, 0
   // for a normal end, -1 when the keys ran out.
   int Run() {
     try {
       MainFlow(rt_);
       return 0;
-    } catch (const RunTimeError &e) {
+    } catch (const RunTimeError& e) {
       return e.code();
-    } catch (const InputExhausted &) {
+    } catch (const InputExhausted&) {
       return -1;
     }
   }
-  std::string Path(const std::string &name) const { return dir_ / name; }
+  std::string Path(const std::string& name) const { return dir_ / name; }
 
   Runtime rt_;
   testing::ScratchDir dir_{"velm-flow"};
@@ -99,7 +99,7 @@ TEST_F(MainFlowTest, RefusedAnswersRingOnceEachAndAskAgain) {
       {"1\r-005\r", " Give the name\\path for VELM file for January of-5", 0},
       {"3\r1999\r", " Give the name\\path for VELM file for March of 1999", 0},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     rt_ = Runtime{};
     Type(c.keys);
@@ -142,7 +142,7 @@ TEST_F(MainFlowTest, FailuresRaiseTheirCodes) {
       {"1\r2000\r" + Path("a.tar.gz") + "\r", 64},
       {"1\r2000\rKYBD:\r", 68},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     rt_ = Runtime{};
     Type(c.keys);
@@ -166,10 +166,10 @@ TEST_F(MainFlowTest, RedirectedOutputCarriesTheDialogueAsBytes) {
 
   std::string expected;
   const std::string stars(80, '*'), empty = "*" + std::string(78, ' ') + "*";
-  const auto text = [](const std::string &t) {
+  const auto text = [](const std::string& t) {
     return "*" + std::string(10, ' ') + t + std::string(12, ' ') + "*";
   };
-  for (const std::string &line :
+  for (const std::string& line :
        {stars, empty, text(std::string(21, '>') + "MOBRILTON" + std::string(25, '<') + " "), empty,
         text("VELM -- Produces an ASCII CALENDAR and JOURNAL TEMPLATE "),
         text("That can be loaded into a word processor to serve as  a "),
