@@ -1,3 +1,7 @@
 #include "flow/run.h"
+#include "flow/standard_descriptors.h"
 
-int main(int argc, char** argv) { return velm::RunVelm(argc, argv); }
+int main(int argc, char** argv) {
+  velm::TakeClosedStandardDescriptors();
+  return velm::RunVelm(argc, argv);
+}
