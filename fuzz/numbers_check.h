@@ -220,12 +220,12 @@ inline std::string CheckNumberText(float v) {
   }
   float s = 0;
   try {
-    s = ToSingle(r);
+    s = ToSingle(Widen(r));
   } catch (const RunTimeError&) {
     return "ToSingle of the parsed-back \"" + t + "\" overflows";
   }
   const float next = std::nextafter(std::fabs(s), std::numeric_limits<float>::infinity());
-  const long double half_ulp = (static_cast<long double>(next) - std::fabs(s)) / 2;
+  const long double half_ulp = (Widen(next) - Widen(std::fabs(s))) / 2;
   const long double single_miss =
       std::fabs(static_cast<long double>(s) - static_cast<long double>(v));
   if (!(single_miss <= bound + half_ulp)) {
@@ -276,7 +276,7 @@ inline std::string CheckText(std::string_view text) {
   }
   float v = 0;
   bool overflowed = false;
-  std::string fault = CheckToSingle(parsed, v, overflowed);
+  std::string fault = CheckToSingle(Widen(parsed), v, overflowed);
   if (!fault.empty() || overflowed) return fault;
   return CheckNumberText(v);
 }

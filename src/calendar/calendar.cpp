@@ -17,8 +17,6 @@ constexpr Site kSiteFirstWeekdayMonthZero = 0x0201;
 // form the January shift.
 constexpr float kJanuaryShiftBias = std::bit_cast<float>(0x3F19999Au);
 
-using Wide = long double;  // the intermediate precision: a 64-bit significand
-
 // The text given for an index outside a table.
 const std::string& NoEntry() {
   static const std::string kEmpty;
@@ -30,10 +28,9 @@ const std::string& NoEntry() {
 // The weekday of day 1 by a form of Zeller's congruence, counting January and
 // February as months 13 and 14 of the previous year so that the leap day ends
 // the counted year. Each step is one stored single; inside a step the
-// arithmetic runs in Wide, left to right, and Floor sees the unrounded Wide
-// value. Ranges hold for whole years -999..9999 and months 1..12; there every
-// stored value is a whole number below 2^24, hence exact, except the century
-// value.
+// arithmetic runs in the intermediate precision (Widen), left to right, and Floor sees the
+// unrounded intermediate value. Ranges hold for whole years -999..9999 and months 1..12; there
+// every stored value is a whole number below 2^24, hence exact, except the century value.
 //   1. day = 1
 //   2. january shift = Floor(1 / month + 0.6)            // 1 for months 1, 2; else 0
 //   3. shifted year = year - january shift               // [-1000, 9999]
@@ -52,18 +49,19 @@ FirstWeekdaySteps TraceFirstWeekday(float month, float year) {
   // 1 / month in floating point would give an infinity, not a failure.
   if (month == 0.0f) RaiseRunTimeError(code::kDivisionByZero, kSiteFirstWeekdayMonthZero);
   FirstWeekdaySteps s{};
-  const float day = 1.0f;                                                        // 1
-  s.january_shift = ToSingle(Floor(1 / Wide{month} + Wide{kJanuaryShiftBias}));  // 2
-  s.shifted_year = ToSingle(Wide{year} - Wide{s.january_shift});                 // 3
-  s.shifted_month = ToSingle(Wide{s.january_shift} * 12 + Wide{month});          // 4
-  s.century_value = ToSingle(Wide{s.shifted_year} / 100);                        // 5
-  s.quarter_century_term = ToSingle(Floor(Wide{s.century_value} / 4));           // 6
-  s.century_term = ToSingle(Floor(Wide{s.century_value}));                       // 7
-  s.year_term = ToSingle(Floor(Wide{s.shifted_year} * 5 / 4));                   // 8
-  s.month_term = ToSingle(Floor((Wide{s.shifted_month} * 13 + 13) / 5));         // 9
-  s.weekday_sum = ToSingle(Wide{s.year_term} - Wide{s.century_term} +            // 10
-                           Wide{s.month_term} + Wide{s.quarter_century_term} + (Wide{day} + (-1)));
-  s.result = ToSingle(Wide{s.weekday_sum} - Floor(Wide{s.weekday_sum} / 7) * 7 + 1);  // 11
+  const float day = 1.0f;                                                          // 1
+  s.january_shift = ToSingle(Floor(1 / Widen(month) + Widen(kJanuaryShiftBias)));  // 2
+  s.shifted_year = ToSingle(Widen(year) - Widen(s.january_shift));                 // 3
+  s.shifted_month = ToSingle(Widen(s.january_shift) * 12 + Widen(month));          // 4
+  s.century_value = ToSingle(Widen(s.shifted_year) / 100);                         // 5
+  s.quarter_century_term = ToSingle(Floor(Widen(s.century_value) / 4));            // 6
+  s.century_term = ToSingle(Floor(Widen(s.century_value)));                        // 7
+  s.year_term = ToSingle(Floor(Widen(s.shifted_year) * 5 / 4));                    // 8
+  s.month_term = ToSingle(Floor((Widen(s.shifted_month) * 13 + 13) / 5));          // 9
+  s.weekday_sum =
+      ToSingle(Widen(s.year_term) - Widen(s.century_term) +  // 10
+               Widen(s.month_term) + Widen(s.quarter_century_term) + (Widen(day) + (-1)));
+  s.result = ToSingle(Widen(s.weekday_sum) - Floor(Widen(s.weekday_sum) / 7) * 7 + 1);  // 11
   return s;
 }
 
@@ -72,7 +70,7 @@ float FirstWeekday(float month, float year) { return TraceFirstWeekday(month, ye
 // Divisible by 4 and not by 100, or divisible by 400, after rounding the year
 // to a long integer (ties to even: 2.5 gives 2, 3.5 gives 4).
 float LeapYearFlag(float year) {
-  const std::int32_t n = RoundToLong(year);
+  const std::int32_t n = RoundToLong(Widen(year));
   const bool leap =
       (LongRemainder(n, 4) == 0 && LongRemainder(n, 100) != 0) || LongRemainder(n, 400) == 0;
   return leap ? 1.0f : 0.0f;

@@ -61,11 +61,11 @@ void MainFlow(Runtime& rt) {
   for (;;) {
     BlankInputRow(rt, 11);
     PrintText(rt, kMonthPrompt, Separator::kEnd);
-    month = ToSingle(ParseNumber(Ask(rt, 1)));
+    month = ToSingle(Widen(ParseNumber(Ask(rt, 1))));
     if (month >= 1 && month <= 12) break;
     SoundBell(rt.console);
   }
-  const std::string& month_name = MonthNames(RoundToInteger(month));
+  const std::string& month_name = MonthNames(RoundToInteger(Widen(month)));
 
   // The year: asked again, with the bell, until the answer has exactly four
   // characters. Its value is converted on every pass and never tested.
@@ -75,7 +75,7 @@ void MainFlow(Runtime& rt) {
     PrintText(rt, month_name, Separator::kContinue);
     PrintText(rt, kYearPrompt, Separator::kEnd);
     const std::string answer = Ask(rt, 1);
-    year = ToSingle(ParseNumber(answer));
+    year = ToSingle(Widen(ParseNumber(answer)));
     if (answer.size() == 4) break;
     SoundBell(rt.console);
   }

@@ -17,6 +17,12 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
               "velm needs IEEE 754 binary32 and binary64");
 
+// Widens a stored single, or a parsed double, to the intermediate precision
+// (exact). The operations below take intermediate values; a stored value
+// passed to them goes through Widen.
+constexpr long double Widen(float v) { return static_cast<long double>(v); }
+constexpr long double Widen(double v) { return static_cast<long double>(v); }
+
 // Returns the text form of v: a blank or "-", then at most 7 significant
 // digits in fixed form (no 0 before the point) or exponent form. Never fails.
 std::string NumberText(float v);

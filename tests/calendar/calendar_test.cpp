@@ -185,7 +185,7 @@ TEST(NameTables, HoldTheSystemsTexts) {
   }
   EXPECT_EQ(MonthNames(9).size(), 9u);  // the longest, with no trailing blank
   // The day names line up with the weekday numbers: 1 January 2000 is a Saturday.
-  EXPECT_EQ(DayAbbreviations(RoundToInteger(FirstWeekday(1, 2000))), "Sa");
+  EXPECT_EQ(DayAbbreviations(RoundToInteger(Widen(FirstWeekday(1, 2000)))), "Sa");
 }
 
 TEST(NameTablesDeathTest, IndexOutsideTableHasNoEntry) {

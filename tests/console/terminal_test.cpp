@@ -49,6 +49,7 @@ void WaitReady(const TmuxSession& session) {
 // In a tmux pane.
 
 TEST(TerminalInPane, TypedTextAppearsAtTheFieldWithTheCursorOnIt) {
+  VELM_REQUIRE_TMUX();
   TmuxSession session(kDriver);
   WaitReady(session);
   EXPECT_TRUE(session.CursorShown());
@@ -73,6 +74,7 @@ TEST(TerminalInPane, TypedTextAppearsAtTheFieldWithTheCursorOnIt) {
 }
 
 TEST(TerminalInPane, LoneEscEndsTheFieldOnceItsTimeRunsOut) {
+  VELM_REQUIRE_TMUX();
   TmuxSession session(kDriver);
   WaitReady(session);
   session.SendText("ab");
@@ -91,6 +93,7 @@ struct Family {
 };
 
 TEST(TerminalInPane, EditingKeysOfEveryTerminalFamily) {
+  VELM_REQUIRE_TMUX();
   const std::vector<Family> families = {
       {"xterm CSI", "\x1b[D", "\x1b[C", "\x1b[H", "\x1b[F", "\x1b[3~", "\x7f"},
       {"xterm SS3", "\x1bOD", "\x1bOC", "\x1bOH", "\x1bOF", "\x1b[3~", "\x7f"},
@@ -146,6 +149,7 @@ TEST(TerminalInPane, EditingKeysOfEveryTerminalFamily) {
 }
 
 TEST(TerminalInPane, BreakSuspendAndFlowControlKeysAreOrdinaryKeys) {
+  VELM_REQUIRE_TMUX();
   TmuxSession session(kDriver);
   WaitReady(session);
   // Ctrl-C, Ctrl-\, Ctrl-Z, Ctrl-Q, Ctrl-S: keys the field refuses with the
@@ -168,6 +172,7 @@ struct Ending {
 };
 
 TEST(TerminalInPane, EveryEndingRestoresTheTerminalAndKeepsTheScreen) {
+  VELM_REQUIRE_TMUX();
   const Ending endings[] = {
       {"Enter", 0, 0, {14, 5}},
       {"SIGTERM", SIGTERM, 128 + 15, {12, 3}},
@@ -208,6 +213,7 @@ std::string Distinct(std::size_t n) {
 }
 
 TEST(TerminalInPane, SmallerWindowShowsOnlyWhatFitsAndAResizeRepaints) {
+  VELM_REQUIRE_TMUX();
   TmuxSession session(kDriver, {40, 20});
   WaitReady(session);
   // The corners at column 77 and row 25 lie outside: nothing of them may be
@@ -239,6 +245,7 @@ TEST(TerminalInPane, SmallerWindowShowsOnlyWhatFitsAndAResizeRepaints) {
 }
 
 TEST(TerminalInPane, ForeignOutputIsRepaintedAwayAfterAStopFromOutside) {
+  VELM_REQUIRE_TMUX();
   // The pane's process is alone in an orphaned process group, where a stop
   // signal does not stop; the run still restores, sets its settings again
   // and repaints in full.
@@ -261,6 +268,7 @@ TEST(TerminalInPane, ForeignOutputIsRepaintedAwayAfterAStopFromOutside) {
 }
 
 TEST(TerminalInPane, StoppedByAJobControlShellAndContinuedInTheForeground) {
+  VELM_REQUIRE_TMUX();
   TmuxSession session("env PS1='$ ' bash --norc --noprofile -i");
   ASSERT_TRUE(session.ok()) << session.error();
   ASSERT_TRUE(WaitUntil([&] { return session.Row(1).rfind("$", 0) == 0; }));
@@ -297,6 +305,7 @@ TEST(TerminalInPane, StoppedByAJobControlShellAndContinuedInTheForeground) {
 }
 
 TEST(TerminalInPane, KeyWaitTakesOneWholeKeyAfterDiscardingTypeAhead) {
+  VELM_REQUIRE_TMUX();
   TmuxSession session(kDriver + " 0 keywait");
   WaitReady(session);
   // "abc" is typed ahead before the key wait and must not count.
@@ -315,6 +324,7 @@ TEST(TerminalInPane, KeyWaitTakesOneWholeKeyAfterDiscardingTypeAhead) {
 // Redirected standard input and output.
 
 TEST(TerminalInPane, InputFromTheTerminalOutputToAFile) {
+  VELM_REQUIRE_TMUX();
   TmuxSession probe("true");  // only for its directory
   ASSERT_TRUE(probe.ok()) << probe.error();
   const std::string out = probe.dir() + "/out.bin";
@@ -338,6 +348,7 @@ TEST(TerminalInPane, InputFromTheTerminalOutputToAFile) {
 }
 
 TEST(TerminalInPane, InputFromAFileOutputToTheTerminal) {
+  VELM_REQUIRE_TMUX();
   TmuxSession probe("true");
   ASSERT_TRUE(probe.ok()) << probe.error();
   const std::string in = probe.dir() + "/in.bin";
@@ -354,6 +365,7 @@ TEST(TerminalInPane, InputFromAFileOutputToTheTerminal) {
 }
 
 TEST(TerminalInPane, WaitingOnAPipeShowsTheScreenAndEndsOnASignal) {
+  VELM_REQUIRE_TMUX();
   TmuxSession probe("true");
   ASSERT_TRUE(probe.ok()) << probe.error();
   const std::string fifo = probe.dir() + "/keys";

@@ -207,7 +207,7 @@ TEST_F(DocumentTest, WithoutAScreenTheFileIsTheSame) {
   for (const Case& c :
        {Case{1, 2000}, Case{3, 2001}, Case{2, 2015}, Case{1.5f, 2000}, Case{7, -999}}) {
     SCOPED_TRACE(NumberText(c.month) + NumberText(c.year));
-    const std::string& name = MonthNames(RoundToInteger(c.month));
+    const std::string& name = MonthNames(RoundToInteger(Widen(c.month)));
     Runtime shown;
     const std::string expected = Write(shown, name, c.month, c.year);
     Runtime headless;

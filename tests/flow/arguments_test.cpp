@@ -208,8 +208,10 @@ TEST_F(Arguments, ManualPageRendersWithoutWarnings) {
   EXPECT_NE(man.out.find("velm [--help | --version]"), std::string::npos) << man.out;
 }
 
-// The manual page, --help and the README name the same keys, answers and
-// exit statuses, and the page the project's version.
+// The manual page and --help name the same keys and answers, the manual
+// page and the README the same exit statuses, and the page the project's
+// version. The keys, file-name rules and statuses are spelt out once, in the
+// manual page, which the README points to.
 TEST_F(Arguments, ManualPageHelpAndReadmeAgree) {
   if (!Available("groff")) GTEST_SKIP() << "groff is not installed";
   // Plain ASCII, no hyphenation, long lines.
@@ -218,23 +220,25 @@ TEST_F(Arguments, ManualPageHelpAndReadmeAgree) {
   ASSERT_EQ(rendered.status, 0);
   const std::string page = rendered.out;
   EXPECT_NE(page.find("velm " + ProjectVersion()), std::string::npos) << "version in the footer";
-  for (const char* heading :
-       {"NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "FILES", "EXIT STATUS", "EXAMPLES"}) {
+  for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "FILE NAMES", "FILES",
+                              "EXIT STATUS", "EXAMPLES", "BUGS", "AUTHORS", "SEE ALSO"}) {
     EXPECT_NE(page.find(std::string("\n") + heading + "\n"), std::string::npos) << heading;
   }
   const std::string keys = Squeezed(Section(page, "KEYS", "FILES"));
   const std::string statuses = Squeezed(Section(page, "EXIT STATUS", "EXAMPLES"));
   const std::string help = Squeezed(Velm({"--help"}).out);
   const std::string readme = TmuxSession::ReadFile(kReadme);
-  const std::string readme_keys = Squeezed(Section(readme, "## Editing keys", "## "));
   const std::string readme_statuses = Squeezed(Section(readme, "## Exit status", "## "));
-  ASSERT_FALSE(keys.empty() || statuses.empty() || readme_keys.empty() || readme_statuses.empty());
+  ASSERT_FALSE(keys.empty() || statuses.empty() || readme_statuses.empty());
+  EXPECT_EQ(readme.find("## Editing keys"), std::string::npos) << "a second copy of the keys";
+  EXPECT_NE(readme.find("`man velm`"), std::string::npos) << "the README points to the manual";
+  EXPECT_NE(Squeezed(Section(page, "SEE ALSO", "velm " + ProjectVersion())).find("cal(1)"),
+            std::string::npos);
 
   for (const std::string word : {"Left", "Right", "Home", "End", "Backspace", "Delete", "Enter",
                                  "Esc", "Up", "Down", "UP", "DN", "-.0123456789", "54"}) {
     SCOPED_TRACE(word);
     EXPECT_NE(keys.find(word), std::string::npos) << "manual page";
-    EXPECT_NE(readme_keys.find(word), std::string::npos) << "README";
     if (word != "54") {
       EXPECT_NE(help.find(word), std::string::npos) << "--help";
     }

@@ -323,6 +323,7 @@ void PrintTo(const TermColumn& column, std::ostream* out) { *out << "TERM=" << c
 class TerminalMatrix : public ::testing::TestWithParam<TermColumn> {};
 
 TEST_P(TerminalMatrix, EditingKeysOfEveryFamilyActAndOtherKeysLeaveTheFieldAlone) {
+  VELM_REQUIRE_TMUX();
   const TermColumn& column = GetParam();
   ScratchDir dir{"velm-matrix"};
   ASSERT_TRUE(dir.ok());
@@ -421,6 +422,7 @@ void PrintTo(const WindowCase& window, std::ostream* out) {
 class WindowSize : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(WindowSize, DialogueWorksAndShowsTheTopLeftOfTheScreen) {
+  VELM_REQUIRE_TMUX();
   const PaneSize size = GetParam().size;
   ScratchDir dir{"velm-matrix"};
   ScratchDir reference_dir{"velm-matrix"};

@@ -23,7 +23,10 @@ const std::string kVelm = std::string(VELM_BINARY_DIR) + "/velm";
 
 class VelmTerminalTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  void SetUp() override {
+    VELM_REQUIRE_TMUX();
+    ASSERT_TRUE(dir_.ok());
+  }
 
   // Starts velm in the scratch folder, with the redirections given.
   std::unique_ptr<TmuxSession> Start(const std::string& redirections = "") {

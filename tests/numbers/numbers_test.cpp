@@ -258,19 +258,22 @@ TEST(ToSingle, OverflowBoundIsExactOnBothSides) {
 
 TEST(ToSingle, TypedValuesAtTheSingleRange) {
   // 2^128 - 2^103 typed in full: its 18-digit mantissa rounds back to the bound.
-  EXPECT_EQ(ErrorCodeOf([] { ToSingle(ParseNumber("340282356779733661637539395458142568448")); }),
+  EXPECT_EQ(
+      ErrorCodeOf([] { ToSingle(Widen(ParseNumber("340282356779733661637539395458142568448"))); }),
+      code::kOverflow);
+  EXPECT_EQ(ErrorCodeOf([] { ToSingle(Widen(ParseNumber("3.4028236E+38"))); }), code::kOverflow);
+  EXPECT_EQ(ErrorCodeOf([] { ToSingle(Widen(ParseNumber(std::string(39, '9')))); }),
             code::kOverflow);
-  EXPECT_EQ(ErrorCodeOf([] { ToSingle(ParseNumber("3.4028236E+38")); }), code::kOverflow);
-  EXPECT_EQ(ErrorCodeOf([] { ToSingle(ParseNumber(std::string(39, '9'))); }), code::kOverflow);
-  EXPECT_EQ(ErrorCodeOf([] { ToSingle(ParseNumber(std::string(54, '9'))); }), code::kOverflow);
-  EXPECT_EQ(Bits(ToSingle(ParseNumber(std::string(38, '9')))), Bits(1e38f));
-  EXPECT_EQ(Bits(ToSingle(ParseNumber("3.4028235E+38"))), Bits(FLT_MAX));
+  EXPECT_EQ(ErrorCodeOf([] { ToSingle(Widen(ParseNumber(std::string(54, '9')))); }),
+            code::kOverflow);
+  EXPECT_EQ(Bits(ToSingle(Widen(ParseNumber(std::string(38, '9'))))), Bits(1e38f));
+  EXPECT_EQ(Bits(ToSingle(Widen(ParseNumber("3.4028235E+38")))), Bits(FLT_MAX));
 }
 
 TEST(ToSingle, RoundsOnceToNearestEven) {
-  EXPECT_EQ(Bits(ToSingle(ParseNumber("0.99999999"))), Bits(1.0f));
-  EXPECT_EQ(Bits(ToSingle(ParseNumber("16777217"))), Bits(16777216.0f));  // tie, to even
-  EXPECT_EQ(Bits(ToSingle(16777219.0L)), Bits(16777220.0f));              // tie, to even
+  EXPECT_EQ(Bits(ToSingle(Widen(ParseNumber("0.99999999")))), Bits(1.0f));
+  EXPECT_EQ(Bits(ToSingle(Widen(ParseNumber("16777217")))), Bits(16777216.0f));  // tie, to even
+  EXPECT_EQ(Bits(ToSingle(16777219.0L)), Bits(16777220.0f));                     // tie, to even
   // Just above the tie: rounding through a double first would land on the tie
   // and go down to 1.
   const long double above_tie = 1.0L + std::ldexp(1.0L, -24) + std::ldexp(1.0L, -60);
@@ -284,7 +287,7 @@ TEST(ToSingle, TinyMagnitudesBecomeSubnormalOrZero) {
   EXPECT_EQ(Bits(ToSingle(tiny * 0.5L)), 0x00000000u);  // tie, to even
   EXPECT_EQ(Bits(ToSingle(tiny * 1.5L)), 0x00000002u);  // tie, to even
   EXPECT_EQ(ToSingle(1e-50L), 0.0f);
-  EXPECT_EQ(Bits(ToSingle(ParseNumber("1E-400"))), 0x00000000u);
+  EXPECT_EQ(Bits(ToSingle(Widen(ParseNumber("1E-400")))), 0x00000000u);
 }
 
 // ------------------------------------------------- RoundToInteger, RoundToLong

@@ -22,6 +22,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -134,6 +135,26 @@ inline CommandResult RunCommand(const std::vector<std::string>& argv,
   return result;
 }
 
+// Returns whether an executable tmux is found in PATH.
+inline bool TmuxInstalled() {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (;;) {
+    const std::size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    if (access((dir + "/tmux").c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    dirs.remove_prefix(colon + 1);
+  }
+}
+
+// Returns whether the tests run under CI (CI=true), where every test must run.
+inline bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string_view(ci) == "true";
+}
+
 // Polls condition every 10 ms until it holds or timeout has passed; returns
 // whether it held.
 template <class Condition>
@@ -157,6 +178,10 @@ class TmuxSession {
   // Starts the server and the session running command in a pane of the given
   // size. Check ok() (and error()) before using it.
   explicit TmuxSession(const std::string& command, PaneSize size = {}) : size_(size) {
+    if (!TmuxInstalled()) {
+      error_ = "tmux is not installed";
+      return;
+    }
     static std::atomic<int> counter{0};
     socket_ = "velm-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     char dir_template[] = "/tmp/velm-tmux-XXXXXX";
@@ -402,3 +427,15 @@ class TmuxSession {
 };
 
 }  // namespace velm::testing
+
+// The first statement of a test that runs programs in tmux: without tmux the
+// test is skipped, saying why, except under CI=true, where it fails.
+#define VELM_REQUIRE_TMUX()                                                     \
+  do {                                                                          \
+    if (!::velm::testing::TmuxInstalled()) {                                    \
+      if (::velm::testing::UnderCi()) {                                         \
+        FAIL() << "tmux is not installed, and CI=true needs every test to run"; \
+      }                                                                         \
+      GTEST_SKIP() << "tmux is not installed";                                  \
+    }                                                                           \
+  } while (false)
