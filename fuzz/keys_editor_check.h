@@ -185,7 +185,7 @@ inline std::string CheckConsole(const Console& c, const Console& before, int len
     }
   }
   for (const char ch : c.out) {
-    if (ch != '\a' && !c.output_redirected) return "non-bell byte on standard output";
+    if (ch != '\a' && !c.redirected.on) return "non-bell byte on standard output";
   }
   return {};
 }
@@ -312,7 +312,7 @@ inline std::string CheckKeysAndEditor(const std::uint8_t* data, std::size_t size
   console.row = s.row;
   console.column = s.column;
   console.visible = s.visible;
-  console.output_redirected = s.redirected_output;
+  console.redirected.on = s.redirected_output;
   const Console before = console;
   ScriptedHost host(s, before);
   console.host = &host;

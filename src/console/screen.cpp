@@ -32,6 +32,13 @@ void PutCharacter(Console& c, unsigned char ch) {
 
 }  // namespace
 
+void ConsoleHost::DiscardTypeAhead(Console& console) { console.keys.clear(); }
+
+void ConsoleHost::WaitAnyKey(Console& console) {
+  if (console.keys.empty() && !console.input_ended) ReadKeys(console, true);
+  if (!console.keys.empty()) console.keys.pop_front();
+}
+
 void ClearScreen(Console& console) {
   for (auto& r : console.cells) BlankRow(r);
   console.row = 1;
@@ -60,13 +67,13 @@ std::int16_t CursorColumn(const Console& console) {
 
 void ScreenWrite(Console& console, std::string_view text) {
   for (const char ch : text) {
-    if (console.output_redirected) {
+    if (console.redirected.on) {
       if (ch == '\r') {
         console.out += "\r\n";
-        console.redirected_position = 0;
+        console.redirected.position = 0;
       } else {
         console.out += ch;
-        ++console.redirected_position;
+        ++console.redirected.position;
       }
     } else if (ch == '\r') {
       LineEnd(console);
@@ -105,7 +112,7 @@ void WaitForKey(Console& console) {
 }
 
 std::uint64_t ScreenPrintPosition(const Console& console) {
-  if (console.output_redirected) return console.redirected_position;
+  if (console.redirected.on) return console.redirected.position;
   return static_cast<std::uint64_t>(console.column - 1);
 }
 

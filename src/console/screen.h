@@ -25,7 +25,8 @@ inline constexpr int kPendingWrap = 81;   // cursor column after writing into co
 struct Console;
 
 // The platform edge the console stands on. The terminal backend implements
-// it; tests script it.
+// it; tests script it. The defaults are those of a host with no terminal at
+// either end.
 class ConsoleHost {
  public:
   virtual ~ConsoleHost() = default;
@@ -38,6 +39,22 @@ class ConsoleHost {
   // Sends what standard output is owed: console.out and, on a terminal, the
   // cells and cursor that changed.
   virtual void Flush(Console& console) = 0;
+
+  // Returns whether standard input and standard output are both terminals.
+  virtual bool BothTerminal() const { return false; }
+  // Returns whether standard output is a terminal.
+  virtual bool OutputTerminal() const { return false; }
+  // Discards type-ahead: the key texts already queued and whatever input
+  // waits unread.
+  virtual void DiscardTypeAhead(Console& console);
+  // Brings the screen up to date and waits for exactly one key press of any
+  // kind, neither echoed nor interpreted; the end of input ends the wait
+  // (console.input_ended is set). The default takes one key text.
+  virtual void WaitAnyKey(Console& console);
+  // Ends the run's use of the console: brings the screen up to the model one
+  // last time and puts back whatever the run changed. Idempotent; failures
+  // are ignored.
+  virtual void Restore() noexcept {}
 };
 
 struct Console {
@@ -47,11 +64,14 @@ struct Console {
   std::int16_t column = 1;  // 1..81, 81 = pending wrap
   bool visible = false;
 
-  // Standard output is not the terminal: ScreenWrite sends bytes instead.
-  bool output_redirected = false;
-  // Characters written to redirected output since its last line end: the
-  // redirected print position. The bell does not count.
-  std::uint64_t redirected_position = 0;
+  // Standard output when it is not the terminal: ScreenWrite sends the
+  // characters as bytes instead of writing cells, and counts the characters
+  // written since the last line end (the redirected print position; the
+  // bell does not count).
+  struct Redirected {
+    bool on = false;
+    std::uint64_t position = 0;
+  } redirected;
   // Bytes owed to standard output (redirected text, bells), sent by Flush.
   std::string out;
   std::uint64_t bells = 0;

@@ -8,7 +8,7 @@
 // destructor) puts back everything Start changed, however the run ends.
 //
 // Only one Terminal may be started at a time in a process: the signal
-// handlers reach the saved settings through module state.
+// handlers reach the saved settings through the signal unit's state.
 #pragma once
 
 #include <array>
@@ -16,8 +16,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/frame.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "console/signals.h"
 
 namespace velm {
 
@@ -38,7 +40,7 @@ class Terminal final : public ConsoleHost {
   Terminal& operator=(const Terminal&) = delete;
 
   // Takes over the console for the run: records which ends are terminals,
-  // sets console.output_redirected and console.host, installs the signal
+  // sets console.redirected.on and console.host, installs the signal
   // handlers (SIGPIPE ignored), puts each terminal into raw mode and turns
   // autowrap off and the cursor off. The console must outlive the Terminal.
   // Throws TerminalSetupFailed when a terminal's settings cannot be read or
@@ -51,7 +53,7 @@ class Terminal final : public ConsoleHost {
   // turns autowrap back on, puts back each terminal's settings and the
   // signal dispositions, and detaches from the console. Idempotent; write
   // failures are ignored here.
-  void Restore() noexcept;
+  void Restore() noexcept override;
 
   // Moves waiting input into console.keys (see ConsoleHost). Throws
   // SignalEnding when a terminating signal has been recorded, OutputLost
@@ -66,31 +68,26 @@ class Terminal final : public ConsoleHost {
 
   // Returns true when standard input and standard output are both
   // terminals (valid after Start).
-  bool BothTerminal() const { return in_tty_ && out_tty_; }
+  bool BothTerminal() const override { return in_tty_ && out_tty_; }
   bool InputTerminal() const { return in_tty_; }
-  bool OutputTerminal() const { return out_tty_; }
+  bool OutputTerminal() const override { return out_tty_; }
 
   // Discards type-ahead: what the terminal holds unread, a half-decoded
   // sequence and the key texts already queued.
-  void DiscardTypeAhead(Console& console);
+  void DiscardTypeAhead(Console& console) override;
 
   // Brings the screen up to date and waits for exactly one key press of any
   // kind, neither echoed nor interpreted: a whole escape sequence counts as
   // one key, and keys the decoder ignores count too. End of input, EIO or a
   // hang-up end the wait (console.input_ended is set). Redirected input
   // takes one byte. Throws SignalEnding and OutputLost as ReadKeys does.
-  void WaitAnyKey(Console& console);
+  void WaitAnyKey(Console& console) override;
 
  private:
-  enum class Shown { kUnknown, kOff, kOn };
-
   void HandleEvents();
   void TakeJobEvents();
   bool ApplyRawMode();
   void QuerySize();
-  void AppendFrame(const Console& console, std::string& frame, bool final_frame);
-  int AppendRuns(const Console& console, std::string& draw);
-  void MoveCursor(std::string& frame, int row, int column);
   void ReadTerminal(Console& console, bool wait);
   void ReadRedirected(Console& console, bool wait);
   bool ReadInto(Console& console);
@@ -104,21 +101,13 @@ class Terminal final : public ConsoleHost {
   bool drawing_ = false;  // the set-up sequence is out: frames are drawn
   Console* console_ = nullptr;
   KeyDecoder decoder_;
-
-  // What the terminal shows: its size, the cells of the grid drawn on it,
-  // where its cursor stands (0 = not known) and whether it is shown.
-  int screen_rows_ = kRows;
-  int screen_columns_ = kColumns;
-  std::array<std::array<unsigned char, kColumns>, kRows> shown_{};
-  bool repaint_all_ = true;
-  int cursor_row_ = 0;
-  int cursor_column_ = 0;
-  Shown cursor_shown_ = Shown::kUnknown;
+  // Each terminal's settings found at start (once when both ends are the
+  // same terminal).
+  std::array<SavedTty, 2> ttys_{};
+  int tty_count_ = 0;
+  SignalDispositions signals_;
+  Frame frame_;  // what the terminal shows
 };
-
-// Returns the terminating signal recorded since Start (SIGTERM, SIGHUP,
-// SIGINT or SIGQUIT), or 0 when none arrived.
-int PendingSignal();
 
 // Writes a start-up refusal to standard output between two line ends
 // (CR LF, the text, CR LF), without a location. Write failures are ignored:

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "console/descriptor.h"
+#include "console/signals.h"
 #include "output/files.h"
 
 namespace velm {
@@ -31,15 +33,6 @@ void Pause(long ms) {
   }
 }
 
-void WriteStandardError(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 bool IsError(const Ending& ending) { return ending.kind == Ending::Kind::kRunTimeError; }
 
 int ExitStatus(const Ending& ending) {
@@ -58,16 +51,16 @@ int ExitStatus(const Ending& ending) {
 
 // The key wait after an error: a line end, the prompt, a short pause, the
 // type-ahead discarded, one key of any kind, a line end.
-void KeyWait(Runtime& rt, Terminal& terminal) {
+void KeyWait(Runtime& rt, ConsoleHost& host) {
   ScreenWrite(rt.console, "\r");
   ScreenWrite(rt.console, kKeyWaitPrompt);
-  terminal.Flush(rt.console);
+  host.Flush(rt.console);
   Pause(kKeyWaitPauseMs);
   if (const int signal_number = PendingSignal(); signal_number != 0) {
     throw SignalEnding(signal_number);
   }
-  terminal.DiscardTypeAhead(rt.console);
-  terminal.WaitAnyKey(rt.console);
+  host.DiscardTypeAhead(rt.console);
+  host.WaitAnyKey(rt.console);
   ScreenWrite(rt.console, "\r");
 }
 
@@ -90,7 +83,7 @@ void ReportRunTimeError(Runtime& rt, const RunTimeError& error) {
   ScreenWrite(rt.console, "\r");
 }
 
-int EndRun(Runtime& rt, Terminal& terminal, Ending ending) {
+int EndRun(Runtime& rt, ConsoleHost& host, Ending ending) {
   // Every byte printed to a file reaches it. A channel that fails to close
   // is freed before its report, so the next pass closes only the others.
   for (;;) {
@@ -104,8 +97,8 @@ int EndRun(Runtime& rt, Terminal& terminal, Ending ending) {
   }
 
   try {
-    if (IsError(ending) && terminal.BothTerminal()) KeyWait(rt, terminal);
-    terminal.Flush(rt.console);
+    if (IsError(ending) && host.BothTerminal()) KeyWait(rt, host);
+    host.Flush(rt.console);
   } catch (const SignalEnding& signal) {
     ending = {Ending::Kind::kSignal, signal.signal_number()};
   } catch (const OutputLost&) {
@@ -118,10 +111,11 @@ int EndRun(Runtime& rt, Terminal& terminal, Ending ending) {
     }
   }
 
-  const bool mid_line = terminal.OutputTerminal() && rt.console.column != 1;
-  terminal.Restore();
+  const bool mid_line = host.OutputTerminal() && rt.console.column != 1;
+  host.Restore();
   if (ending.kind == Ending::Kind::kInputExhausted) {
-    WriteStandardError(std::string(mid_line ? "\n" : "") + std::string(kInputEndedMessage) + "\n");
+    WriteAll(STDERR_FILENO,
+             std::string(mid_line ? "\n" : "") + std::string(kInputEndedMessage) + "\n");
   }
   return ExitStatus(ending);
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/terminal.h"
+#include "console/screen.h"
 #include "errors/errors.h"
 #include "output/print.h"
 
@@ -43,10 +43,10 @@ std::string ReportLine(const RunTimeError& error);
 void ReportRunTimeError(Runtime& rt, const RunTimeError& error);
 
 // Ends the run: closes every open file channel (a failure while closing is
-// reported in turn), waits for a key after an error when standard input and
-// output are both the terminal, restores the terminal and returns the exit
-// status. After an early end of input, writes kInputEndedMessage on
+// reported in turn), waits for a key after an error when the host has the
+// terminal at both ends, restores the host (the terminal) and returns the
+// exit status. After an early end of input, writes kInputEndedMessage on
 // standard error on a fresh line.
-int EndRun(Runtime& rt, Terminal& terminal, Ending ending);
+int EndRun(Runtime& rt, ConsoleHost& host, Ending ending);
 
 }  // namespace velm

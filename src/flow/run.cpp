@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/descriptor.h"
+#include "console/terminal.h"
 #include "flow/end_run.h"
 #include "flow/main_flow.h"
 
@@ -33,17 +35,6 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 when the file was written, 1 after an error report or an\n"
     "early end of input, 2 for a usage error, 128+n when ended by signal n.\n";
-
-// Writes the whole text to a file descriptor; returns false when it cannot.
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // Answers --help and --version; refuses any other argument with status 2.
 int Arguments(int argc, char** argv) {

@@ -301,7 +301,7 @@ TEST(SoundBell, SendsByte7AndLeavesTheScreen) {
 TEST(RedirectedOutput, SendsBytesAndLeavesCellsAndCursor) {
   Console c;
   SetCursor(c, 12, 2);
-  c.output_redirected = true;
+  c.redirected.on = true;
   const auto before = c.cells;
   ScreenWrite(c, "Month?\rab");
   EXPECT_EQ(c.out, "Month?\r\nab");
@@ -313,22 +313,22 @@ TEST(RedirectedOutput, SendsBytesAndLeavesCellsAndCursor) {
 
 TEST(RedirectedOutput, PrintPositionCountsSinceTheLastLineEnd) {
   Console c;
-  c.output_redirected = true;
+  c.redirected.on = true;
   ScreenWrite(c, std::string(100, 'x'));
-  EXPECT_EQ(c.redirected_position, 100u) << "no wrap at 80";
+  EXPECT_EQ(c.redirected.position, 100u) << "no wrap at 80";
   EXPECT_EQ(ScreenPrintPosition(c), 100u);
 
   ClearScreen(c);
   SetCursor(c, 5, 40, 1);
-  EXPECT_EQ(c.redirected_position, 100u) << "only a line end resets it";
+  EXPECT_EQ(c.redirected.position, 100u) << "only a line end resets it";
   EXPECT_EQ(CursorColumn(c), 40);
 
   SoundBell(c);
-  EXPECT_EQ(c.redirected_position, 100u) << "the bell is not a character";
+  EXPECT_EQ(c.redirected.position, 100u) << "the bell is not a character";
   EXPECT_EQ(c.out.back(), '\a');
 
   ScreenWrite(c, "\r");
-  EXPECT_EQ(c.redirected_position, 0u);
+  EXPECT_EQ(c.redirected.position, 0u);
   ScreenWrite(c, "abc");
   EXPECT_EQ(ScreenPrintPosition(c), 3u);
   EXPECT_EQ(c.out, std::string(100, 'x') + "\a\r\nabc");

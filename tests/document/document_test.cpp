@@ -190,7 +190,7 @@ TEST_F(DocumentTest, RedirectedEchoDoesNotChangeTheFile) {
   Runtime console_rt;
   const std::string on_console = Write(console_rt, "March", 3, 2001);
   Runtime redirected_rt;
-  redirected_rt.console.output_redirected = true;
+  redirected_rt.console.redirected.on = true;
   const std::string redirected = Write(redirected_rt, "March", 3, 2001);
   EXPECT_EQ(redirected, on_console);
   EXPECT_NE(redirected_rt.console.out.find("\r\n 4    5    6    7    8    9   10   \r\n"),
@@ -212,7 +212,7 @@ TEST_F(DocumentTest, WithoutAScreenTheFileIsTheSame) {
     const std::string expected = Write(shown, name, c.month, c.year);
     Runtime headless;
     headless.has_screen = false;
-    headless.console.output_redirected = true;
+    headless.console.redirected.on = true;
     EXPECT_EQ(Write(headless, name, c.month, c.year), expected);
     EXPECT_EQ(headless.console.out, "");
     const Console blank;

@@ -396,7 +396,7 @@ TEST(EditField, RunningOutOfKeysEndsTheInput) {
 
 TEST(EditField, RedirectedOutputGetsTheEcho) {
   Console c;
-  c.output_redirected = true;
+  c.redirected.on = true;
   std::int16_t length = 4;
   std::string result;
   c.keys = {"a", "b", kHome, "c", kEnter};

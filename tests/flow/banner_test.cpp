@@ -42,7 +42,7 @@ TEST(ShowBanner, FillsRowsOneToNineAndLeavesTheCursorOnRowTen) {
 
 TEST(ShowBanner, RedirectedGivesNineLinesOfEightyCharacters) {
   Runtime rt;
-  rt.console.output_redirected = true;
+  rt.console.redirected.on = true;
   ShowBanner(rt);
   std::string out = rt.console.out;
   for (int line = 0; line < 9; ++line) {

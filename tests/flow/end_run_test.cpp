@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "console/terminal.h"
 #include "output/files.h"
 #include "support/scratch.h"
 
@@ -64,7 +66,7 @@ TEST(ReportRunTimeError, ScrollsTheWindowAtRowTwentyFour) {
 
 TEST(ReportRunTimeError, RedirectedBytesAndTheStatementDropped) {
   Runtime rt;
-  rt.console.output_redirected = true;
+  rt.console.redirected.on = true;
   PrintText(rt, "half a line", Separator::kContinue);  // a statement in progress
   ReportRunTimeError(rt, RunTimeError(5, 0x0301));
   EXPECT_EQ(rt.console.out,
@@ -125,6 +127,114 @@ TEST_F(EndRunTest, AFailureWhileClosingIsReportedAndEndsWithStatusOne) {
   // Written on row 24, then scrolled up by the line end after it.
   EXPECT_EQ(Row(rt.console, 23).substr(0, 22), "Disk full in module VE");
   EXPECT_EQ(rt.files[1], nullptr);
+}
+
+// A host with the terminal at both ends (or not), scripted: it records what
+// the end of the run asks of it, and what the screen showed at each step.
+class ScriptedTerminal : public ConsoleHost {
+ public:
+  enum class Key { kPressed, kInputEnds, kSignal };
+  ScriptedTerminal(bool both_terminal, Key key) : both_terminal_(both_terminal), key_(key) {}
+
+  void ReadKeys(Console&, bool) override { steps.push_back("read"); }
+  void Flush(Console& console) override {
+    steps.push_back("flush");
+    flushed_out += console.out;
+    console.out.clear();
+  }
+  bool BothTerminal() const override { return both_terminal_; }
+  bool OutputTerminal() const override { return both_terminal_; }
+  void DiscardTypeAhead(Console& console) override {
+    steps.push_back("discard " + std::to_string(console.keys.size()));
+    console.keys.clear();
+  }
+  void WaitAnyKey(Console& console) override {
+    steps.push_back("wait on row " + std::to_string(console.row) + ", column " +
+                    std::to_string(console.column));
+    if (key_ == Key::kSignal) throw SignalEnding(SIGTERM);
+    if (key_ == Key::kInputEnds) console.input_ended = true;
+  }
+  void Restore() noexcept override { steps.push_back("restore"); }
+
+  std::vector<std::string> steps;
+  std::string flushed_out;
+
+ private:
+  bool both_terminal_;
+  Key key_;
+};
+
+TEST(EndRunKeyWait, AfterAnErrorWhenBothEndsAreTheTerminal) {
+  using Key = ScriptedTerminal::Key;
+  const std::vector<std::string> key_wait = {"flush", "discard 2", "wait on row 15, column 32",
+                                             "flush", "restore"};
+  const std::vector<std::string> no_wait = {"flush", "restore"};
+  struct Case {
+    std::string what;
+    Ending ending;
+    bool both_terminal;
+    Key key;
+    int status;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {.what = "an error: the prompt, type-ahead discarded, one key",
+       .ending = {Ending::Kind::kRunTimeError, 0},
+       .both_terminal = true,
+       .key = Key::kPressed,
+       .status = 1,
+       .steps = key_wait},
+      {.what = "input ends during the wait",
+       .ending = {Ending::Kind::kRunTimeError, 0},
+       .both_terminal = true,
+       .key = Key::kInputEnds,
+       .status = 1,
+       .steps = key_wait},
+      {.what = "a signal during the wait ends the run by it",
+       .ending = {Ending::Kind::kRunTimeError, 0},
+       .both_terminal = true,
+       .key = Key::kSignal,
+       .status = 128 + SIGTERM,
+       .steps = {"flush", "discard 2", "wait on row 15, column 32", "restore"}},
+      {.what = "an error, either end redirected: no wait",
+       .ending = {Ending::Kind::kRunTimeError, 0},
+       .both_terminal = false,
+       .key = Key::kPressed,
+       .status = 1,
+       .steps = no_wait},
+      {.what = "the dialogue's end: no wait",
+       .ending = {Ending::Kind::kEndStatement, 0},
+       .both_terminal = true,
+       .key = Key::kPressed,
+       .status = 0,
+       .steps = no_wait},
+      {.what = "a signal: no wait",
+       .ending = {Ending::Kind::kSignal, SIGHUP},
+       .both_terminal = true,
+       .key = Key::kPressed,
+       .status = 128 + SIGHUP,
+       .steps = no_wait},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Runtime rt;
+    ScriptedTerminal host(c.both_terminal, c.key);
+    rt.console.host = &host;
+    SetCursor(rt.console, 12, 5);
+    ReportRunTimeError(rt, RunTimeError(52, 0x0501));
+    rt.console.keys = {"x", "\r"};  // type-ahead
+    EXPECT_EQ(EndRun(rt, host, c.ending), c.status);
+    EXPECT_EQ(host.steps, c.steps);
+    const bool waited = c.steps.size() > 2;
+    // The report on row 13; the prompt after a line end, and the key wait
+    // ends with another.
+    EXPECT_EQ(Row(rt.console, 14), "");
+    EXPECT_EQ(Row(rt.console, 15), waited ? "Hit any key to return to system" : "");
+    if (c.key == Key::kPressed && waited) {
+      EXPECT_EQ(rt.console.row, 16);
+      EXPECT_EQ(rt.console.column, 1);
+    }
+  }
 }
 
 }  // namespace

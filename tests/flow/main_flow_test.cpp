@@ -155,7 +155,7 @@ TEST_F(MainFlowTest, FailuresRaiseTheirCodes) {
 // line ends as CR LF, the fit rule and the tabs counting the characters
 // since the last line end, the field editor's echo as it writes it.
 TEST_F(MainFlowTest, RedirectedOutputCarriesTheDialogueAsBytes) {
-  rt_.console.output_redirected = true;
+  rt_.console.redirected.on = true;
   const std::string name = "OUT.TXT";
   Type("1\r2000\r" + name + "\r");
   const auto cwd = fs::current_path();

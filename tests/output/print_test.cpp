@@ -123,7 +123,7 @@ class PrintTest : public ::testing::Test {
 // The bytes the items send to redirected screen output (line end CR LF).
 std::string RedirectedBytes(const std::vector<Item>& items, Form form = Form::kCurrent) {
   Runtime rt;
-  rt.console.output_redirected = true;
+  rt.console.redirected.on = true;
   Play(rt, 0, items, form);
   EXPECT_EQ(rt.current, 0);
   return rt.console.out;
@@ -235,7 +235,7 @@ TEST(PrintFormatted, DayNumbersInTwoPositions) {
   for (int day = 1; day <= 31; ++day) {
     SCOPED_TRACE(day);
     Runtime rt;
-    rt.console.output_redirected = true;
+    rt.console.redirected.on = true;
     PrintFormatted(rt, "##   ", static_cast<float>(day), kC);
     const std::string digits = std::to_string(day);
     EXPECT_EQ(rt.console.out, std::string(2 - digits.size(), ' ') + digits + "   ");
@@ -268,7 +268,7 @@ TEST(PrintFormatted, OtherValuesAndFormats) {
   for (const auto& row : kRows) {
     SCOPED_TRACE(std::string(row.format) + " " + std::to_string(row.value));
     Runtime rt;
-    rt.console.output_redirected = true;
+    rt.console.redirected.on = true;
     PrintFormatted(rt, row.format, row.value, kC);
     EXPECT_EQ(rt.console.out, row.expected);
   }
@@ -309,7 +309,7 @@ TEST(PrintScreen, EightyCharactersAndALineEndLeaveNoEmptyRow) {
 
 TEST(PrintScreen, RedirectedOutputCountsItsOwnPosition) {
   Runtime rt;
-  rt.console.output_redirected = true;
+  rt.console.redirected.on = true;
   SetCursor(rt.console, 5, 75);  // the cursor does not count when redirected
   PrintText(rt, std::string(20, 'a'), kC);
   EXPECT_EQ(PrintPosition(rt), 20u);
@@ -321,7 +321,7 @@ TEST(PrintScreen, RedirectedOutputCountsItsOwnPosition) {
 
 TEST_F(PrintTest, StatementsReturnToTheScreen) {
   Runtime rt;
-  rt.console.output_redirected = true;
+  rt.console.redirected.on = true;
   const std::string path = dir_ + "/out.txt";
   OpenForOutput(rt, path, 1);
 
@@ -366,7 +366,7 @@ TEST_F(PrintTest, SelectingAChannelNotOpen) {
 // without a current channel: a file line stays open while screen lines end.
 TEST_F(PrintTest, NamedChannelsInterleave) {
   Runtime rt;
-  rt.console.output_redirected = true;
+  rt.console.redirected.on = true;
   const std::string path = dir_ + "/out.txt";
   OpenForOutput(rt, path, 1);
   PrintTab(rt, Channel::kFile1, 3);
@@ -426,7 +426,7 @@ TEST_F(PrintTest, NamingAChannelNotOpen) {
 TEST_F(PrintTest, WithoutAScreenOnlyTheFileIsWritten) {
   Runtime rt;
   rt.has_screen = false;
-  rt.console.output_redirected = true;  // would show any byte sent to the screen
+  rt.console.redirected.on = true;  // would show any byte sent to the screen
   const std::string path = dir_ + "/out.txt";
   OpenForOutput(rt, path, 1);
   const std::vector<Item> items = {Text(std::string(100, 'a'), kC), Tab(30), Number(7, kC),
