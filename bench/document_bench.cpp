@@ -29,7 +29,7 @@ void WriteMonths(benchmark::State& state, bool has_screen) {
   velm::OpenForOutput(rt, pattern, 1);
   float month = 1, year = -999;
   for (auto _ : state) {
-    const std::string& name = velm::MonthNames(velm::RoundToInteger(velm::Widen(month)));
+    const std::string name(velm::MonthName(velm::RoundToInteger(velm::Widen(month))));
     const float first = velm::FirstWeekday(month, year);
     const float length = velm::DaysInMonth(month, year);
     velm::WriteMonthGrid(rt, name, first, length, year);

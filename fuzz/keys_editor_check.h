@@ -2,12 +2,14 @@
 //
 // One input describes one EditField call and the terminal bytes it reads:
 //
-//   byte 0     field length L = 1 + b % 79
+//   byte 0     field length 1 + b % 79
 //   byte 1     bit 0: numeric, bit 1: insert (each flag one of 0, 1, -1,
-//              256 by bits 4-5 and 6-7), bit 2: redirected input (every
+//              256 by bits 4-5 and 6-7; any nonzero value sets it, as the
+//              flags once were numbers), bit 2: redirected input (every
 //              byte is a one-character key text, no decoder), bit 3:
 //              redirected output (the editor's echo goes to console.out)
-//   byte 2     default text length b % (L + 1); 255 asks for L + 1, which
+//   byte 2     default text length b % (length + 1); 255 asks for one
+//              character more than the field holds, which
 //              EditField refuses with error 5
 //   byte 3, 4  the cursor's row and column before the call
 //   ...        the default text (each byte mapped to a printable character)
@@ -24,12 +26,13 @@
 //     few; after each call the deadline is -1 (nothing pending) or 1..25 ms,
 //     never an overdue 0 that DecodeTimeout left unresolved; and the keys do
 //     not depend on how bytes that arrive at one moment are split up.
-//   - the editor, at every wait and at the end: cursor on row 12 within
-//     columns S..S+L-1 (S = 2) and visible; no cell outside the field
-//     changed; Up and Down give "UP"/"DN" and field length 0, every other
-//     ending keeps L and a result of at most L printable characters without
-//     a trailing blank (in a numeric field only "-.0123456789", blanks and
-//     characters of the default text); and every field cell
+//   - the editor, at every wait and at the end: cursor on row 12 within the
+//     field's columns (from column 2, one per cell) and visible; no cell
+//     outside the field changed; Up and Down give "UP"/"DN", marked as left
+//     by an arrow, every other ending gives a result of at most the field's
+//     length in printable characters without a trailing blank (in a numeric
+//     field only "-.0123456789", blanks and characters of the default
+//     text); and every field cell
 //     the editor wrote shows the buffer's character (cells start with codes
 //     1-6, which no key can type, so an unwritten cell is recognisable and
 //     its buffer position must still hold the default text).
@@ -44,6 +47,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/key_codes.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "errors/errors.h"
@@ -60,11 +64,19 @@ inline constexpr std::size_t kMaxEvents = 4096;
 inline constexpr std::size_t kMaxPendingBytes = 64;
 
 // Returns whether code is an extended code that a key of the PC keyboard
-// gives (the console's table of extended keys).
+// gives: the named ones and their neighbours in the keyboard's numbering
+// (114, Ctrl-PrtSc, lies among them and is allowed).
 inline bool IsPcExtendedCode(unsigned code) {
-  return code == 3 || code == 15 || (code >= 16 && code <= 25) || (code >= 30 && code <= 38) ||
-         (code >= 44 && code <= 50) || (code >= 59 && code <= 68) || code == 71 || code == 72 ||
-         code == 73 || code == 75 || code == 77 || (code >= 79 && code <= 140);
+  const auto in = [code](ExtendedKey first, ExtendedKey last) {
+    return code >= static_cast<unsigned>(first) && code <= static_cast<unsigned>(last);
+  };
+  const auto is = [code](ExtendedKey key) { return code == static_cast<unsigned>(key); };
+  return is(ExtendedKey::kCtrl2) || is(ExtendedKey::kShiftTab) ||
+         in(ExtendedKey::kAltQ, ExtendedKey::kAltP) || in(ExtendedKey::kAltA, ExtendedKey::kAltL) ||
+         in(ExtendedKey::kAltZ, ExtendedKey::kAltM) || in(ExtendedKey::kF1, ExtendedKey::kF10) ||
+         is(ExtendedKey::kHome) || is(ExtendedKey::kUp) || is(ExtendedKey::kPageUp) ||
+         is(ExtendedKey::kLeft) || is(ExtendedKey::kRight) ||
+         in(ExtendedKey::kEnd, ExtendedKey::kAltF12);
 }
 
 inline std::string Hex(std::string_view bytes) {
@@ -317,11 +329,13 @@ inline std::string CheckKeysAndEditor(const std::uint8_t* data, std::size_t size
   ScriptedHost host(s, before);
   console.host = &host;
 
-  std::int16_t field_length = s.length;
-  std::string result = "(unset)";
+  FieldAnswer answer{"(unset)", false};
   bool returned = false;
   try {
-    EditField(console, s.default_text, field_length, s.numeric, s.insert, result);
+    answer = EditField(console, {.default_text = s.default_text,
+                                 .length = s.length,
+                                 .numeric = s.numeric != 0,
+                                 .insert = s.insert != 0});
     returned = true;
   } catch (const InputExhausted&) {
   } catch (const RunTimeError& e) {
@@ -340,13 +354,13 @@ inline std::string CheckKeysAndEditor(const std::uint8_t* data, std::size_t size
   if (!fault.empty()) return "after the edit: " + fault;
   if (!returned) return {};
 
-  // Up and Down leave with "UP" or "DN" (longer than a field of 1) and the
-  // field length 0; every other ending keeps the field length.
-  const bool left = result == "UP" || result == "DN";
-  if (field_length != (left && field_length == 0 ? 0 : s.length)) {
-    return "field length " + std::to_string(field_length) + " after the result " + result;
+  // Up and Down leave with "UP" or "DN" (longer than a field of 1); the
+  // buffer is not returned.
+  const std::string& result = answer.text;
+  if (answer.left_by_arrow) {
+    if (result == "UP" || result == "DN") return {};
+    return "left by an arrow with the result " + result;
   }
-  if (field_length == 0) return {};  // the buffer is not returned
   if (result.size() > static_cast<std::size_t>(s.length)) return "result longer than the field";
   if (!result.empty() && result.back() == ' ') return "result ends with a blank";
   for (const char ch : result) {

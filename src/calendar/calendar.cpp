@@ -17,11 +17,13 @@ constexpr Site kSiteFirstWeekdayMonthZero = 0x0201;
 // form the January shift.
 constexpr float kJanuaryShiftBias = std::bit_cast<float>(0x3F19999Au);
 
-// The text given for an index outside a table.
-const std::string& NoEntry() {
-  static const std::string kEmpty;
-  return kEmpty;
-}
+// The month names, January first ("Febuary" as the dialogue has always
+// written it), and the two-letter weekday abbreviations, Sunday first.
+constexpr std::array<std::string_view, 12> kMonthNames = {
+    "January", "Febuary", "March",     "April",   "May",      "June",
+    "July",    "August",  "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 7> kDayAbbreviations = {"Su", "Mo", "Tu", "We",
+                                                               "Th", "Fr", "Sa"};
 
 }  // namespace
 
@@ -87,21 +89,16 @@ float DaysInMonth(float month, float year) {
   return 0;
 }
 
-const std::string& MonthNames(std::int16_t index) {
-  static const std::array<std::string, 12> kNames = {
-      "January", "Febuary", "March",     "April",   "May",      "June",
-      "July",    "August",  "September", "October", "November", "December"};
+std::string_view MonthName(std::int16_t index) {
   assert(index >= 1 && index <= 12);
-  if (index < 1 || index > 12) return NoEntry();
-  return kNames[static_cast<std::size_t>(index - 1)];
+  if (index < 1 || index > 12) return {};
+  return kMonthNames[static_cast<std::size_t>(index - 1)];
 }
 
-const std::string& DayAbbreviations(std::int16_t index) {
-  static const std::array<std::string, 7> kAbbreviations = {"Su", "Mo", "Tu", "We",
-                                                            "Th", "Fr", "Sa"};
+std::string_view DayAbbreviation(std::int16_t index) {
   assert(index >= 1 && index <= 7);
-  if (index < 1 || index > 7) return NoEntry();
-  return kAbbreviations[static_cast<std::size_t>(index - 1)];
+  if (index < 1 || index > 7) return {};
+  return kDayAbbreviations[static_cast<std::size_t>(index - 1)];
 }
 
 }  // namespace velm

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace velm {
 
@@ -46,11 +46,11 @@ float DaysInMonth(float month, float year);
 // Returns the name of month index (1 to 12). The caller keeps the index in
 // range; an index outside it asserts in a debug build and gives the empty
 // text otherwise.
-const std::string& MonthNames(std::int16_t index);
+std::string_view MonthName(std::int16_t index);
 
 // Returns the two-letter abbreviation of weekday index (1 = Sunday to
 // 7 = Saturday). The caller keeps the index in range; an index outside it
 // asserts in a debug build and gives the empty text otherwise.
-const std::string& DayAbbreviations(std::int16_t index);
+std::string_view DayAbbreviation(std::int16_t index);
 
 }  // namespace velm

@@ -22,6 +22,8 @@
 #include <optional>
 #include <vector>
 
+#include "console/key_codes.h"
+
 namespace velm {
 namespace {
 
@@ -71,6 +73,7 @@ constexpr int kCtrl = 4;
 
 // A code in kKeyCodes is an extended code, 0 for nothing, or kOrdinary plus
 // the code of an ordinary one-character key.
+constexpr int kNoCode = 0;
 constexpr int kOrdinary = 0x100;
 
 struct KeyCodes {
@@ -78,23 +81,37 @@ struct KeyCodes {
   int plain, shift, ctrl, alt;
 };
 
+using E = ExtendedKey;
+
 // The PC keyboard's codes for each key alone and with one modifier. Shift
 // leaves the editing keys as they are; Ctrl with Up, Down, Insert or Delete,
 // and Alt with any editing key, have codes above 140, which give nothing.
 constexpr KeyCodes kKeyCodes[] = {
-    {Key::kUp, 72, 72, 0, 0},         {Key::kDown, 80, 80, 0, 0},
-    {Key::kRight, 77, 77, 116, 0},    {Key::kLeft, 75, 75, 115, 0},
-    {Key::kHome, 71, 71, 119, 0},     {Key::kEnd, 79, 79, 117, 0},
-    {Key::kInsert, 82, 82, 0, 0},     {Key::kDelete, 83, 83, 0, 0},
-    {Key::kPageUp, 73, 73, 132, 0},   {Key::kPageDown, 81, 81, 118, 0},
-    {Key::kKeypadCentre, 0, 0, 0, 0}, {Key::kKeypadEnter, kOrdinary + 13, kOrdinary + 13, 0, 0},
-    {Key::kShiftTab, 15, 15, 0, 0},   {Key::kF1, 59, 84, 94, 104},
-    {Key::kF2, 60, 85, 95, 105},      {Key::kF3, 61, 86, 96, 106},
-    {Key::kF4, 62, 87, 97, 107},      {Key::kF5, 63, 88, 98, 108},
-    {Key::kF6, 64, 89, 99, 109},      {Key::kF7, 65, 90, 100, 110},
-    {Key::kF8, 66, 91, 101, 111},     {Key::kF9, 67, 92, 102, 112},
-    {Key::kF10, 68, 93, 103, 113},    {Key::kF11, 133, 135, 137, 139},
-    {Key::kF12, 134, 136, 138, 140},
+    {Key::kUp, CodeOf(E::kUp), CodeOf(E::kUp), kNoCode, kNoCode},
+    {Key::kDown, CodeOf(E::kDown), CodeOf(E::kDown), kNoCode, kNoCode},
+    {Key::kRight, CodeOf(E::kRight), CodeOf(E::kRight), CodeOf(E::kCtrlRight), kNoCode},
+    {Key::kLeft, CodeOf(E::kLeft), CodeOf(E::kLeft), CodeOf(E::kCtrlLeft), kNoCode},
+    {Key::kHome, CodeOf(E::kHome), CodeOf(E::kHome), CodeOf(E::kCtrlHome), kNoCode},
+    {Key::kEnd, CodeOf(E::kEnd), CodeOf(E::kEnd), CodeOf(E::kCtrlEnd), kNoCode},
+    {Key::kInsert, CodeOf(E::kInsert), CodeOf(E::kInsert), kNoCode, kNoCode},
+    {Key::kDelete, CodeOf(E::kDelete), CodeOf(E::kDelete), kNoCode, kNoCode},
+    {Key::kPageUp, CodeOf(E::kPageUp), CodeOf(E::kPageUp), CodeOf(E::kCtrlPageUp), kNoCode},
+    {Key::kPageDown, CodeOf(E::kPageDown), CodeOf(E::kPageDown), CodeOf(E::kCtrlPageDown), kNoCode},
+    {Key::kKeypadCentre, kNoCode, kNoCode, kNoCode, kNoCode},
+    {Key::kKeypadEnter, kOrdinary + 13, kOrdinary + 13, kNoCode, kNoCode},
+    {Key::kShiftTab, CodeOf(E::kShiftTab), CodeOf(E::kShiftTab), kNoCode, kNoCode},
+    {Key::kF1, CodeOf(E::kF1), CodeOf(E::kShiftF1), CodeOf(E::kCtrlF1), CodeOf(E::kAltF1)},
+    {Key::kF2, CodeOf(E::kF2), CodeOf(E::kShiftF2), CodeOf(E::kCtrlF2), CodeOf(E::kAltF2)},
+    {Key::kF3, CodeOf(E::kF3), CodeOf(E::kShiftF3), CodeOf(E::kCtrlF3), CodeOf(E::kAltF3)},
+    {Key::kF4, CodeOf(E::kF4), CodeOf(E::kShiftF4), CodeOf(E::kCtrlF4), CodeOf(E::kAltF4)},
+    {Key::kF5, CodeOf(E::kF5), CodeOf(E::kShiftF5), CodeOf(E::kCtrlF5), CodeOf(E::kAltF5)},
+    {Key::kF6, CodeOf(E::kF6), CodeOf(E::kShiftF6), CodeOf(E::kCtrlF6), CodeOf(E::kAltF6)},
+    {Key::kF7, CodeOf(E::kF7), CodeOf(E::kShiftF7), CodeOf(E::kCtrlF7), CodeOf(E::kAltF7)},
+    {Key::kF8, CodeOf(E::kF8), CodeOf(E::kShiftF8), CodeOf(E::kCtrlF8), CodeOf(E::kAltF8)},
+    {Key::kF9, CodeOf(E::kF9), CodeOf(E::kShiftF9), CodeOf(E::kCtrlF9), CodeOf(E::kAltF9)},
+    {Key::kF10, CodeOf(E::kF10), CodeOf(E::kShiftF10), CodeOf(E::kCtrlF10), CodeOf(E::kAltF10)},
+    {Key::kF11, CodeOf(E::kF11), CodeOf(E::kShiftF11), CodeOf(E::kCtrlF11), CodeOf(E::kAltF11)},
+    {Key::kF12, CodeOf(E::kF12), CodeOf(E::kShiftF12), CodeOf(E::kCtrlF12), CodeOf(E::kAltF12)},
 };
 
 // ---------------------------------------------------------------------------
@@ -217,13 +234,8 @@ constexpr NumberEnding kNumberEndings[] = {
 
 // ESC followed by a character: Alt with that key. Letters in either case.
 constexpr std::string_view kAltLetterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-constexpr int kAltLetterRowCodes[] = {16, 30, 44};
-constexpr std::string_view kAltDigits = "1234567890";  // 120..129
-constexpr int kAltFirstDigitCode = 120;
-constexpr int kAltMinusCode = 130;
-constexpr int kAltEqualsCode = 131;
-
-constexpr int kCtrl2Code = 3;  // the NUL byte
+constexpr ExtendedKey kAltLetterRowStarts[] = {E::kAltQ, E::kAltA, E::kAltZ};
+constexpr std::string_view kAltDigits = "1234567890";  // Alt-1 .. Alt-0
 
 // ---------------------------------------------------------------------------
 // Key texts.
@@ -234,7 +246,7 @@ std::string Extended(int code) { return std::string{'\0', static_cast<char>(code
 
 // Returns the key text of a code from kKeyCodes.
 std::string CodeText(int code) {
-  if (code == 0) return {};
+  if (code == kNoCode) return {};
   if (code >= kOrdinary) return Ordinary(static_cast<unsigned char>(code - kOrdinary));
   return Extended(code);
 }
@@ -261,7 +273,7 @@ std::string NamedKeyText(Key key, int modifiers) {
 // Returns the key text of a byte that is a key by itself (not ESC and not
 // the lead byte of a UTF-8 character).
 std::string SingleByteKey(unsigned char b) {
-  if (b == 0) return Extended(kCtrl2Code);
+  if (b == 0) return Extended(CodeOf(E::kCtrl2));
   if (b == 127 || b == 8) return Ordinary(8);    // Backspace arrives as either
   if (b >= 0x80) return Ordinary(kNonAsciiKey);  // stray or invalid byte
   return Ordinary(b);
@@ -273,13 +285,14 @@ std::string AltKey(unsigned char b) {
   if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
   for (std::size_t r = 0; r < std::size(kAltLetterRows); ++r) {
     const auto at = kAltLetterRows[r].find(static_cast<char>(b));
-    if (at != std::string_view::npos) return Extended(kAltLetterRowCodes[r] + static_cast<int>(at));
+    if (at != std::string_view::npos) {
+      return Extended(CodeOf(kAltLetterRowStarts[r]) + static_cast<int>(at));
+    }
   }
   const auto digit = kAltDigits.find(static_cast<char>(b));
-  if (digit != std::string_view::npos)
-    return Extended(kAltFirstDigitCode + static_cast<int>(digit));
-  if (b == '-') return Extended(kAltMinusCode);
-  if (b == '=') return Extended(kAltEqualsCode);
+  if (digit != std::string_view::npos) return Extended(CodeOf(E::kAlt1) + static_cast<int>(digit));
+  if (b == '-') return Extended(CodeOf(E::kAltMinus));
+  if (b == '=') return Extended(CodeOf(E::kAltEquals));
   return {};
 }
 

@@ -97,7 +97,7 @@ void WriteJournal(Runtime& rt, const std::string& month_name, float first_weekda
   // the screen.
   float day = 1;
   for (float weekday = first_weekday; weekday <= 7; weekday = Next(weekday)) {
-    const std::string& abbreviation = DayAbbreviations(RoundToInteger(Widen(weekday)));
+    const std::string_view abbreviation = DayAbbreviation(RoundToInteger(Widen(weekday)));
     PrintText(rt, kFile, abbreviation, kContinue);
     PrintNumber(rt, kFile, day, kContinue);
     PrintText(rt, kFile, kJournalTail, kEnd);
@@ -112,7 +112,7 @@ void WriteJournal(Runtime& rt, const std::string& month_name, float first_weekda
   const float last_day = month_length;  // read once
   for (float i = day; i <= last_day; i = Next(i)) {
     weekday = Next(weekday);
-    const std::string& abbreviation = DayAbbreviations(RoundToInteger(Widen(weekday)));
+    const std::string_view abbreviation = DayAbbreviation(RoundToInteger(Widen(weekday)));
     if (weekday == 7) weekday = 0;
     PrintText(rt, kFile, abbreviation, kContinue);
     PrintNumber(rt, kFile, day, kContinue);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/key_codes.h"
 #include "errors/errors.h"
 
 namespace velm {
@@ -20,27 +21,19 @@ constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEsc = 27;
 constexpr unsigned char kBackspace = 8;
 
-// Extended codes of the extended keys the editor acts on.
-constexpr unsigned char kHome = 71;
-constexpr unsigned char kUp = 72;
-constexpr unsigned char kLeft = 75;
-constexpr unsigned char kRight = 77;
-constexpr unsigned char kEnd = 79;
-constexpr unsigned char kDown = 80;
-constexpr unsigned char kDel = 83;
-
 // The state of one edit. Positions run 1..length; the cursor column of
 // position p is start + p - 1, and column always equals that for position.
 struct Field {
   Console& console;
   std::string buffer;
   int length = 0;
-  int start = 0;     // S: the column of position 1
-  int position = 1;  // P
-  int column = 0;    // C
+  int start = 0;     // the column of position 1
+  int position = 1;  // the buffer position under the cursor
+  int column = 0;    // the cursor's column
 };
 
-// Returns the buffer character at position p; raises error 5 outside 1..L.
+// Returns the buffer character at position p; raises error 5 outside
+// 1..length.
 char& Cell(Field& f, int p) {
   if (p < 1 || p > f.length)
     RaiseRunTimeError(code::kIllegalFunctionCall, kSitePositionOutsideField);
@@ -59,11 +52,13 @@ void Step(Field& f, int delta) {
   f.column += delta;
 }
 
-// Delete under the cursor; P and C stay.
-//   1. Each position from P to L - 1 takes the character on its right, which
-//      is written; the cursor starts at C and moves right with each one.
-//   2. Position L becomes a blank, written at column S + L - 1.
-//   3. The cursor goes back to C.
+// Delete under the cursor; position and column stay.
+//   1. Each position from position to length - 1 takes the character on its
+//      right, which is written; the cursor starts at column and moves right
+//      with each one.
+//   2. The last position becomes a blank, written at column
+//      start + length - 1.
+//   3. The cursor goes back to column.
 void DeleteUnderCursor(Field& f) {
   for (int q = f.position; q <= f.length - 1; ++q) {
     Cell(f, q) = Cell(f, q + 1);
@@ -75,13 +70,15 @@ void DeleteUnderCursor(Field& f) {
   MoveTo(f, f.column);
 }
 
-// Erase to the left (P > 1). Only the character under the cursor moves, one
-// place left over the one before it; the characters further right stay.
-//   1. P and C decrease by 1.
-//   2. Position P takes the character of P + 1 (the one under the cursor),
-//   3. which is written at C.
-//   4. Position P + 1 becomes a blank, written at C + 1.
-//   5. The cursor goes back to C.
+// Erase to the left (position > 1). Only the character under the cursor
+// moves, one place left over the one before it; the characters further right
+// stay.
+//   1. position and column decrease by 1.
+//   2. The new position takes the character of the one after it (the one
+//      that was under the cursor),
+//   3. which is written at column.
+//   4. The position after it becomes a blank, written at column + 1.
+//   5. The cursor goes back to column.
 void EraseToTheLeft(Field& f) {
   Step(f, -1);
   Cell(f, f.position) = Cell(f, f.position + 1);
@@ -93,9 +90,9 @@ void EraseToTheLeft(Field& f) {
   MoveTo(f, f.column);
 }
 
-// Numeric typing: a character of the numeric set overwrites position P and
-// the cursor moves on, except at L, where it stays without the bell. Any
-// other key text sounds the bell.
+// Numeric typing: a character of the numeric set overwrites the character
+// at position and the cursor moves on, except at the last position, where it
+// stays without the bell. Any other key text sounds the bell.
 void TypeNumeric(Field& f, const std::string& key) {
   if (key.size() != 1 || kNumericCharacters.find(key[0]) == std::string_view::npos) {
     SoundBell(f.console);
@@ -108,12 +105,14 @@ void TypeNumeric(Field& f, const std::string& key) {
 
 // Text typing: a key text whose first character is printable (32..126; an
 // extended key has 0 there) is typed; anything else sounds the bell.
-//   1. Inserting: from o = L down to P + 1, position o takes the character of
-//      o - 1, written at column S + o - 1 with the cursor hidden; the
-//      character at L is lost.
-//   2. The cursor goes to C, visible.
-//   3. Position P takes the character, which is written at the cursor.
-//   4. Below L, P and C move on; at L the bell sounds and the cursor stays.
+//   1. Inserting: from o = length down to position + 1, position o takes the
+//      character of o - 1, written at column start + o - 1 with the cursor
+//      hidden; the character at the last position is lost.
+//   2. The cursor goes to column, visible.
+//   3. The character goes into the buffer at position and is written at the
+//      cursor.
+//   4. Below the last position, position and column move on; at the last
+//      position the bell sounds and the cursor stays.
 void TypeText(Field& f, const std::string& key, bool inserting) {
   const auto first = static_cast<unsigned char>(key[0]);
   if (first < 32 || first > 126) {
@@ -142,21 +141,16 @@ std::string WithoutTrailingBlanks(const std::string& text) {
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-bool IsExtended(const std::string& key, unsigned char extended_code) {
-  return key.size() == 2 && key[0] == '\0' && static_cast<unsigned char>(key[1]) == extended_code;
-}
-
 }  // namespace
 
-void EditField(Console& console, const std::string& default_text, std::int16_t& field_length,
-               std::int16_t numeric, std::int16_t insert, std::string& result) {
+FieldAnswer EditField(Console& console, const FieldSpec& spec) {
   // Entry:
   //   1. Row 12, column 2, visibility unchanged.
-  //   2. The buffer: the default text padded with blanks to L characters.
-  //   3. S is the cursor column read now; C = S, P = 1.
+  //   2. The buffer: the default text padded with blanks to the length.
+  //   3. start is the cursor column read now; column = start, position = 1.
   SetCursor(console, kFieldRow, kFieldColumn);
-  Field f{console, default_text, field_length};
-  if (static_cast<int>(default_text.size()) > f.length) {
+  Field f{console, spec.default_text, spec.length};
+  if (static_cast<int>(spec.default_text.size()) > f.length) {
     RaiseRunTimeError(code::kIllegalFunctionCall, kSiteDefaultTooLong);
   }
   f.buffer.resize(static_cast<std::size_t>(f.length), ' ');
@@ -165,10 +159,11 @@ void EditField(Console& console, const std::string& default_text, std::int16_t& 
   f.position = 1;
 
   // Main loop:
-  //   1. The cursor goes to C, visible, before every poll.
+  //   1. The cursor goes to column, visible, before every poll.
   //   2. A key text is polled; with none waiting, the editor waits for one
-  //      (the cursor stands visible at C meanwhile) and goes back to step 1.
-  //   3. The first row of the key table whose condition holds is carried out.
+  //      (the cursor stands visible at column meanwhile) and goes back to
+  //      step 1.
+  //   3. The first of the branches below whose key matches acts on it.
   for (;;) {
     MoveTo(f, f.column, 1);
     const std::string key = PollKey(console);
@@ -178,40 +173,37 @@ void EditField(Console& console, const std::string& default_text, std::int16_t& 
     }
     const auto key_code = static_cast<unsigned char>(key.back());
 
-    if (key_code == kEnter || key_code == kEsc) {
-      result = WithoutTrailingBlanks(f.buffer);
-      return;
-    }
-    if (IsExtended(key, kLeft)) {
+    if (key_code == kEnter || key_code == kEsc) return {WithoutTrailingBlanks(f.buffer), false};
+    if (IsKey(key, ExtendedKey::kLeft)) {
       if (f.position > 1) {
         Step(f, -1);
         MoveTo(f, f.column);
       }
-    } else if (IsExtended(key, kRight)) {
+    } else if (IsKey(key, ExtendedKey::kRight)) {
       if (f.position < f.length) {
         Step(f, 1);
         MoveTo(f, f.column);
       }
-    } else if (IsExtended(key, kUp) || IsExtended(key, kDown)) {
-      field_length = 0;
-      result = IsExtended(key, kUp) ? "UP" : "DN";
-      return;
-    } else if (IsExtended(key, kHome)) {
+    } else if (IsKey(key, ExtendedKey::kUp)) {
+      return {"UP", true};
+    } else if (IsKey(key, ExtendedKey::kDown)) {
+      return {"DN", true};
+    } else if (IsKey(key, ExtendedKey::kHome)) {
       f.position = 1;
       f.column = f.start;
       MoveTo(f, f.start);
-    } else if (IsExtended(key, kEnd)) {
+    } else if (IsKey(key, ExtendedKey::kEnd)) {
       f.position = f.length;
       f.column = f.start + f.length - 1;
       MoveTo(f, f.column);
-    } else if (IsExtended(key, kDel)) {
+    } else if (IsKey(key, ExtendedKey::kDelete)) {
       DeleteUnderCursor(f);
     } else if (key_code == kBackspace) {
       if (f.position > 1) EraseToTheLeft(f);
-    } else if (numeric != 0) {
+    } else if (spec.numeric) {
       TypeNumeric(f, key);
     } else {
-      TypeText(f, key, insert != 0);
+      TypeText(f, key, spec.insert);
     }
   }
 }

@@ -38,15 +38,11 @@ void BlankInputRow(Runtime& rt, std::size_t blanks) {
   SetCursor(rt.console, kPromptRow, kTextColumn);
 }
 
-// One pass of a prompt's field: every call edits a field of 54 cells, since
-// Up and Down write 0 into the field length.
-std::string Ask(Runtime& rt, std::int16_t numeric) {
-  std::int16_t field_length = kFieldLength;
-  const std::int16_t insert = 1;
-  const std::string default_text;
-  std::string answer;
-  EditField(rt.console, default_text, field_length, numeric, insert, answer);
-  return answer;
+// One pass of a prompt's field: an empty field of 54 cells, inserting. Up
+// and Down end it with the text "UP" or "DN", which the caller takes as an
+// answer like any other.
+std::string Ask(Runtime& rt, bool numeric) {
+  return EditField(rt.console, {.length = kFieldLength, .numeric = numeric, .insert = true}).text;
 }
 
 }  // namespace
@@ -61,11 +57,11 @@ void MainFlow(Runtime& rt) {
   for (;;) {
     BlankInputRow(rt, 11);
     PrintText(rt, kMonthPrompt, Separator::kEnd);
-    month = ToSingle(Widen(ParseNumber(Ask(rt, 1))));
+    month = ToSingle(Widen(ParseNumber(Ask(rt, true))));
     if (month >= 1 && month <= 12) break;
     SoundBell(rt.console);
   }
-  const std::string& month_name = MonthNames(RoundToInteger(Widen(month)));
+  const std::string month_name(MonthName(RoundToInteger(Widen(month))));
 
   // The year: asked again, with the bell, until the answer has exactly four
   // characters. Its value is converted on every pass and never tested.
@@ -74,7 +70,7 @@ void MainFlow(Runtime& rt) {
     BlankInputRow(rt, 16);
     PrintText(rt, month_name, Separator::kContinue);
     PrintText(rt, kYearPrompt, Separator::kEnd);
-    const std::string answer = Ask(rt, 1);
+    const std::string answer = Ask(rt, true);
     year = ToSingle(Widen(ParseNumber(answer)));
     if (answer.size() == 4) break;
     SoundBell(rt.console);
@@ -90,7 +86,7 @@ void MainFlow(Runtime& rt) {
   PrintText(rt, month_name, Separator::kContinue);
   PrintText(rt, kFilePromptOf, Separator::kContinue);
   PrintNumber(rt, year, Separator::kEnd);
-  const std::string file_name = Ask(rt, 0);
+  const std::string file_name = Ask(rt, false);
 
   OpenForOutput(rt, file_name, 1);
   WriteMonthGrid(rt, month_name, first_weekday, month_length, year);

@@ -172,31 +172,31 @@ TEST(DaysInMonth, LooksAtTheYearOnlyForFebruary) {
   EXPECT_EQ(error->code(), code::kOverflow);
 }
 
-TEST(NameTables, HoldTheSystemsTexts) {
+TEST(NameTables, HoldTheMonthNamesAndDayAbbreviations) {
   const char* const months[] = {"January",   "Febuary", "March",    "April",
                                 "May",       "June",    "July",     "August",
                                 "September", "October", "November", "December"};
   for (std::int16_t i = 1; i <= 12; ++i) {
-    EXPECT_EQ(MonthNames(i), months[i - 1]) << i;
+    EXPECT_EQ(MonthName(i), months[i - 1]) << i;
   }
   const char* const days[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
   for (std::int16_t i = 1; i <= 7; ++i) {
-    EXPECT_EQ(DayAbbreviations(i), days[i - 1]) << i;
+    EXPECT_EQ(DayAbbreviation(i), days[i - 1]) << i;
   }
-  EXPECT_EQ(MonthNames(9).size(), 9u);  // the longest, with no trailing blank
+  EXPECT_EQ(MonthName(9).size(), 9u);  // the longest, with no trailing blank
   // The day names line up with the weekday numbers: 1 January 2000 is a Saturday.
-  EXPECT_EQ(DayAbbreviations(RoundToInteger(Widen(FirstWeekday(1, 2000)))), "Sa");
+  EXPECT_EQ(DayAbbreviation(RoundToInteger(Widen(FirstWeekday(1, 2000)))), "Sa");
 }
 
 TEST(NameTablesDeathTest, IndexOutsideTableHasNoEntry) {
 #ifdef NDEBUG
-  EXPECT_EQ(MonthNames(0), "");
-  EXPECT_EQ(MonthNames(13), "");
-  EXPECT_EQ(DayAbbreviations(0), "");
-  EXPECT_EQ(DayAbbreviations(8), "");
+  EXPECT_EQ(MonthName(0), "");
+  EXPECT_EQ(MonthName(13), "");
+  EXPECT_EQ(DayAbbreviation(0), "");
+  EXPECT_EQ(DayAbbreviation(8), "");
 #else
-  EXPECT_DEATH(MonthNames(13), "");
-  EXPECT_DEATH(DayAbbreviations(0), "");
+  EXPECT_DEATH(MonthName(13), "");
+  EXPECT_DEATH(DayAbbreviation(0), "");
 #endif
 }
 

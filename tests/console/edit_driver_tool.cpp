@@ -43,16 +43,15 @@ void Pause() {
 }
 
 int Run(Console& console, velm::Terminal& terminal, int argc, char** argv) {
-  const auto numeric = static_cast<std::int16_t>(argc > 1 ? std::atoi(argv[1]) : 0);
+  const bool numeric = argc > 1 && std::atoi(argv[1]) != 0;
   const bool keywait = argc > 2 && std::string(argv[2]) == "keywait";
 
   velm::ClearScreen(console);
   WriteAt(console, 1, 77, "EDGE");
   WriteAt(console, 25, 1, "BOTTOM");
   WriteAt(console, 11, 2, "Type and press Enter:");
-  std::int16_t length = 54;
-  std::string result;
-  velm::EditField(console, "", length, numeric, 1, result);
+  const std::string result =
+      velm::EditField(console, {.length = 54, .numeric = numeric, .insert = true}).text;
   WriteAt(console, 14, 2, "[" + result + "]");
 
   if (keywait) {

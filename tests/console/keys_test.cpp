@@ -11,15 +11,19 @@
 #include <string_view>
 #include <vector>
 
+#include "console/key_codes.h"
+
 namespace velm {
 namespace {
 
 using Keys = std::vector<std::string>;
 
-constexpr std::int64_t kNow = 1'000'000;
-constexpr int kNothing = 0;
+using E = ExtendedKey;
 
-std::string Ext(int code) { return std::string{'\0', static_cast<char>(code)}; }
+constexpr std::int64_t kNow = 1'000'000;
+constexpr ExtendedKey kNothing{};  // no key at all
+
+std::string Ext(ExtendedKey key) { return KeyText(key); }
 std::string Ord(int code) { return std::string(1, static_cast<char>(code)); }
 const std::string kNonAscii = Ord(kNonAsciiKey);
 
@@ -78,7 +82,7 @@ void ExpectDecodes(std::string_view bytes, const Keys& expected) {
 // A sequence and the extended code it gives (kNothing: no key at all).
 struct SequenceCase {
   std::string_view bytes;
-  int code;
+  ExtendedKey code;
 };
 
 Keys ExpectedKeys(const SequenceCase& c) { return c.code == kNothing ? Keys{} : Keys{Ext(c.code)}; }
@@ -101,35 +105,35 @@ void RunTable(std::span<const SequenceCase> table) {
 
 // xterm, normal cursor mode (CSI) and application cursor mode (SS3).
 constexpr SequenceCase kXterm[] = {
-    {"\033[A", 72},
-    {"\033[B", 80},
-    {"\033[C", 77},
-    {"\033[D", 75},
-    {"\033[H", 71},
-    {"\033[F", 79},
-    {"\033OA", 72},
-    {"\033OB", 80},
-    {"\033OC", 77},
-    {"\033OD", 75},
-    {"\033OH", 71},
-    {"\033OF", 79},
-    {"\033[2~", 82},
-    {"\033[3~", 83},
-    {"\033[5~", 73},
-    {"\033[6~", 81},
-    {"\033OP", 59},
-    {"\033OQ", 60},
-    {"\033OR", 61},
-    {"\033OS", 62},
-    {"\033[15~", 63},
-    {"\033[17~", 64},
-    {"\033[18~", 65},
-    {"\033[19~", 66},
-    {"\033[20~", 67},
-    {"\033[21~", 68},
-    {"\033[23~", 133},
-    {"\033[24~", 134},
-    {"\033[Z", 15},
+    {"\033[A", E::kUp},
+    {"\033[B", E::kDown},
+    {"\033[C", E::kRight},
+    {"\033[D", E::kLeft},
+    {"\033[H", E::kHome},
+    {"\033[F", E::kEnd},
+    {"\033OA", E::kUp},
+    {"\033OB", E::kDown},
+    {"\033OC", E::kRight},
+    {"\033OD", E::kLeft},
+    {"\033OH", E::kHome},
+    {"\033OF", E::kEnd},
+    {"\033[2~", E::kInsert},
+    {"\033[3~", E::kDelete},
+    {"\033[5~", E::kPageUp},
+    {"\033[6~", E::kPageDown},
+    {"\033OP", E::kF1},
+    {"\033OQ", E::kF2},
+    {"\033OR", E::kF3},
+    {"\033OS", E::kF4},
+    {"\033[15~", E::kF5},
+    {"\033[17~", E::kF6},
+    {"\033[18~", E::kF7},
+    {"\033[19~", E::kF8},
+    {"\033[20~", E::kF9},
+    {"\033[21~", E::kF10},
+    {"\033[23~", E::kF11},
+    {"\033[24~", E::kF12},
+    {"\033[Z", E::kShiftTab},
     // The keypad centre has no code.
     {"\033[E", kNothing},
     {"\033OE", kNothing},
@@ -140,53 +144,56 @@ TEST(KeyDecoder, XtermNormalAndApplicationMode) { RunTable(kXterm); }
 // xterm's modifier parameter: 2 Shift, 3 Alt, 4 Alt+Shift, 5 Ctrl, 6 Ctrl+Shift,
 // 7 Ctrl+Alt, 8 all three.
 constexpr SequenceCase kXtermModifiers[] = {
-    {"\033[1;5C", 116},       // Ctrl-Right
-    {"\033[1;5D", 115},       // Ctrl-Left
-    {"\033[1;5H", 119},       // Ctrl-Home
-    {"\033[1;5F", 117},       // Ctrl-End
-    {"\033[5;5~", 132},       // Ctrl-Page Up
-    {"\033[6;5~", 118},       // Ctrl-Page Down
-    {"\033[1;5A", kNothing},  // Ctrl-Up must not act as Up
-    {"\033[1;5B", kNothing},  // Ctrl-Down must not act as Down
-    {"\033[1;3A", kNothing},  // Alt-Up
-    {"\033[1;3B", kNothing},  // Alt-Down
-    {"\033[1;3C", kNothing},  // Alt-Right
-    {"\033[1;3H", kNothing},  // Alt-Home
-    {"\033[3;5~", kNothing},  // Ctrl-Delete
-    {"\033[2;5~", kNothing},  // Ctrl-Insert
-    {"\033[3;3~", kNothing},  // Alt-Delete
-    {"\033[1;2A", 72},        // Shift leaves the editing keys as they are
-    {"\033[1;2B", 80},       {"\033[1;2D", 75},       {"\033[1;2H", 71},
-    {"\033[1;2F", 79},       {"\033[3;2~", 83},       {"\033[5;2~", 73},
+    {"\033[1;5C", E::kCtrlRight},     // Ctrl-Right
+    {"\033[1;5D", E::kCtrlLeft},      // Ctrl-Left
+    {"\033[1;5H", E::kCtrlHome},      // Ctrl-Home
+    {"\033[1;5F", E::kCtrlEnd},       // Ctrl-End
+    {"\033[5;5~", E::kCtrlPageUp},    // Ctrl-Page Up
+    {"\033[6;5~", E::kCtrlPageDown},  // Ctrl-Page Down
+    {"\033[1;5A", kNothing},          // Ctrl-Up must not act as Up
+    {"\033[1;5B", kNothing},          // Ctrl-Down must not act as Down
+    {"\033[1;3A", kNothing},          // Alt-Up
+    {"\033[1;3B", kNothing},          // Alt-Down
+    {"\033[1;3C", kNothing},          // Alt-Right
+    {"\033[1;3H", kNothing},          // Alt-Home
+    {"\033[3;5~", kNothing},          // Ctrl-Delete
+    {"\033[2;5~", kNothing},          // Ctrl-Insert
+    {"\033[3;3~", kNothing},          // Alt-Delete
+    {"\033[1;2A", E::kUp},            // Shift leaves the editing keys as they are
+    {"\033[1;2B", E::kDown},         {"\033[1;2D", E::kLeft},     {"\033[1;2H", E::kHome},
+    {"\033[1;2F", E::kEnd},          {"\033[3;2~", E::kDelete},   {"\033[5;2~", E::kPageUp},
     {"\033[1;6C", kNothing},  // Ctrl+Shift-Right: two modifiers
-    {"\033[1;7D", kNothing}, {"\033[1;4A", kNothing}, {"\033[1;8H", kNothing},
-    {"\033[1;9C", kNothing},                     // Meta
-    {"\033[1;1C", 77},                           // modifier 1 is none
-    {"\033[1C", 77},         {"\033[;5C", 116},  // empty first parameter
-    {"\033[3;~", 83},                            // empty modifier
-    {"\033[5C", 116},                            // older xterm: the modifier alone
-    {"\033O5C", 116},                            // and in SS3 form
-    {"\033O2P", 84},         {"\033O5A", kNothing},   {"\033[1;2Z", 15},
-    {"\033[1;5Z", kNothing}, {"\033[1;5E", kNothing},
+    {"\033[1;7D", kNothing},         {"\033[1;4A", kNothing},     {"\033[1;8H", kNothing},
+    {"\033[1;9C", kNothing},                                       // Meta
+    {"\033[1;1C", E::kRight},                                      // modifier 1 is none
+    {"\033[1C", E::kRight},          {"\033[;5C", E::kCtrlRight},  // empty first parameter
+    {"\033[3;~", E::kDelete},                                      // empty modifier
+    {"\033[5C", E::kCtrlRight},  // older xterm: the modifier alone
+    {"\033O5C", E::kCtrlRight},  // and in SS3 form
+    {"\033O2P", E::kShiftF1},        {"\033O5A", kNothing},       {"\033[1;2Z", E::kShiftTab},
+    {"\033[1;5Z", kNothing},         {"\033[1;5E", kNothing},
 };
 
 TEST(KeyDecoder, XtermModifiers) { RunTable(kXtermModifiers); }
 
-// The extended code of function key f (1..12) alone, with Shift, Ctrl or Alt,
-// from the PC keyboard's table.
-int FunctionKeyCode(int f, char modifier) {
-  const bool low = f <= 10;
-  switch (modifier) {
-    case 's':
-      return low ? 83 + f : 124 + f;  // Shift-F1 84 .. Shift-F10 93, 135, 136
-    case 'c':
-      return low ? 93 + f : 126 + f;  // Ctrl-F1 94 .. 103, 137, 138
-    case 'a':
-      return low ? 103 + f : 128 + f;  // Alt-F1 104 .. 113, 139, 140
-    default:
-      return low ? 58 + f : 122 + f;  // F1 59 .. F10 68, 133, 134
-  }
-}
+// The extended code of function key f (1..12) alone, with Shift, Ctrl or Alt.
+struct FunctionKeyCodes {
+  ExtendedKey plain, shift, ctrl, alt;
+};
+constexpr FunctionKeyCodes kFunctionKeys[] = {
+    {E::kF1, E::kShiftF1, E::kCtrlF1, E::kAltF1},
+    {E::kF2, E::kShiftF2, E::kCtrlF2, E::kAltF2},
+    {E::kF3, E::kShiftF3, E::kCtrlF3, E::kAltF3},
+    {E::kF4, E::kShiftF4, E::kCtrlF4, E::kAltF4},
+    {E::kF5, E::kShiftF5, E::kCtrlF5, E::kAltF5},
+    {E::kF6, E::kShiftF6, E::kCtrlF6, E::kAltF6},
+    {E::kF7, E::kShiftF7, E::kCtrlF7, E::kAltF7},
+    {E::kF8, E::kShiftF8, E::kCtrlF8, E::kAltF8},
+    {E::kF9, E::kShiftF9, E::kCtrlF9, E::kAltF9},
+    {E::kF10, E::kShiftF10, E::kCtrlF10, E::kAltF10},
+    {E::kF11, E::kShiftF11, E::kCtrlF11, E::kAltF11},
+    {E::kF12, E::kShiftF12, E::kCtrlF12, E::kAltF12},
+};
 
 TEST(KeyDecoder, XtermFunctionKeysWithEveryModifier) {
   constexpr int kVt220Numbers[] = {0, 0, 0, 0, 15, 17, 18, 19, 20, 21, 23, 24};
@@ -200,11 +207,12 @@ TEST(KeyDecoder, XtermFunctionKeysWithEveryModifier) {
         bytes = "\033[" + std::to_string(kVt220Numbers[f - 1]) +
                 (m == 1 ? "" : ";" + std::to_string(m)) + "~";
       }
-      int code = kNothing;
-      if (m == 1) code = FunctionKeyCode(f, ' ');
-      if (m == 2) code = FunctionKeyCode(f, 's');
-      if (m == 5) code = FunctionKeyCode(f, 'c');
-      if (m == 3) code = FunctionKeyCode(f, 'a');
+      const FunctionKeyCodes& codes = kFunctionKeys[f - 1];
+      ExtendedKey code = kNothing;
+      if (m == 1) code = codes.plain;
+      if (m == 2) code = codes.shift;
+      if (m == 5) code = codes.ctrl;
+      if (m == 3) code = codes.alt;
       SCOPED_TRACE(Printable(bytes));
       ExpectDecodes(bytes, ExpectedKeys({bytes, code}));
     }
@@ -214,32 +222,32 @@ TEST(KeyDecoder, XtermFunctionKeysWithEveryModifier) {
 // VT220 editing keypad and function keys; 23 and 24 are F11 and F12 (not
 // Shift-F1 and Shift-F2), 25 to 34 Shift-F3 to Shift-F10.
 constexpr SequenceCase kVt220[] = {
-    {"\033[1~", 71},
-    {"\033[2~", 82},
-    {"\033[3~", 83},
-    {"\033[4~", 79},
-    {"\033[5~", 73},
-    {"\033[6~", 81},
-    {"\033[11~", 59},
-    {"\033[12~", 60},
-    {"\033[13~", 61},
-    {"\033[14~", 62},
-    {"\033[15~", 63},
-    {"\033[17~", 64},
-    {"\033[18~", 65},
-    {"\033[19~", 66},
-    {"\033[20~", 67},
-    {"\033[21~", 68},
-    {"\033[23~", 133},
-    {"\033[24~", 134},
-    {"\033[25~", 86},
-    {"\033[26~", 87},
-    {"\033[28~", 88},
-    {"\033[29~", 89},
-    {"\033[31~", 90},
-    {"\033[32~", 91},
-    {"\033[33~", 92},
-    {"\033[34~", 93},
+    {"\033[1~", E::kHome},
+    {"\033[2~", E::kInsert},
+    {"\033[3~", E::kDelete},
+    {"\033[4~", E::kEnd},
+    {"\033[5~", E::kPageUp},
+    {"\033[6~", E::kPageDown},
+    {"\033[11~", E::kF1},
+    {"\033[12~", E::kF2},
+    {"\033[13~", E::kF3},
+    {"\033[14~", E::kF4},
+    {"\033[15~", E::kF5},
+    {"\033[17~", E::kF6},
+    {"\033[18~", E::kF7},
+    {"\033[19~", E::kF8},
+    {"\033[20~", E::kF9},
+    {"\033[21~", E::kF10},
+    {"\033[23~", E::kF11},
+    {"\033[24~", E::kF12},
+    {"\033[25~", E::kShiftF3},
+    {"\033[26~", E::kShiftF4},
+    {"\033[28~", E::kShiftF5},
+    {"\033[29~", E::kShiftF6},
+    {"\033[31~", E::kShiftF7},
+    {"\033[32~", E::kShiftF8},
+    {"\033[33~", E::kShiftF9},
+    {"\033[34~", E::kShiftF10},
     // Numbers between the keys are not keys.
     {"\033[9~", kNothing},
     {"\033[16~", kNothing},
@@ -254,110 +262,91 @@ TEST(KeyDecoder, Vt220) { RunTable(kVt220); }
 // rxvt: Home and End as 7 and 8, the marks $ Shift, ^ Ctrl, @ Ctrl+Shift,
 // shifted arrows CSI a-d, control arrows SS3 a-d, Alt as an ESC in front.
 constexpr SequenceCase kRxvt[] = {
-    {"\033[7~", 71},
-    {"\033[8~", 79},
-    {"\033[7$", 71},
-    {"\033[8$", 79},
-    {"\033[7^", 119},
-    {"\033[8^", 117},
-    {"\033[5^", 132},
-    {"\033[6^", 118},
-    {"\033[2$", 82},
-    {"\033[3$", 83},
-    {"\033[3^", kNothing},
-    {"\033[7@", kNothing},
-    {"\033[a", 72},
-    {"\033[b", 80},
-    {"\033[c", 77},
-    {"\033[d", 75},
-    {"\033Oa", kNothing},
-    {"\033Ob", kNothing},
-    {"\033Oc", 116},
-    {"\033Od", 115},
-    {"\033[11~", 59},
-    {"\033[14~", 62},
-    {"\033[11^", 94},
-    {"\033[21^", 103},
-    {"\033[23^", 137},
-    {"\033[24^", 138},
-    {"\033[23$", 135},
-    {"\033[24$", 136},
-    {"\033[23@", kNothing},
-    {"\033[25$", 86},
-    {"\033[25^", kNothing},
-    {"\033\033[A", kNothing},   // Alt-Up
-    {"\033\033[B", kNothing},   // Alt-Down
-    {"\033\033[11~", 104},      // Alt-F1
-    {"\033\033[24~", 140},      // Alt-F12
-    {"\033\033[7~", kNothing},  // Alt-Home
-    {"\033\033Oc", kNothing},   // Alt+Ctrl-Right
-    {"\033\033OP", 104},
+    {"\033[7~", E::kHome},        {"\033[8~", E::kEnd},          {"\033[7$", E::kHome},
+    {"\033[8$", E::kEnd},         {"\033[7^", E::kCtrlHome},     {"\033[8^", E::kCtrlEnd},
+    {"\033[5^", E::kCtrlPageUp},  {"\033[6^", E::kCtrlPageDown}, {"\033[2$", E::kInsert},
+    {"\033[3$", E::kDelete},      {"\033[3^", kNothing},         {"\033[7@", kNothing},
+    {"\033[a", E::kUp},           {"\033[b", E::kDown},          {"\033[c", E::kRight},
+    {"\033[d", E::kLeft},         {"\033Oa", kNothing},          {"\033Ob", kNothing},
+    {"\033Oc", E::kCtrlRight},    {"\033Od", E::kCtrlLeft},      {"\033[11~", E::kF1},
+    {"\033[14~", E::kF4},         {"\033[11^", E::kCtrlF1},      {"\033[21^", E::kCtrlF10},
+    {"\033[23^", E::kCtrlF11},    {"\033[24^", E::kCtrlF12},     {"\033[23$", E::kShiftF11},
+    {"\033[24$", E::kShiftF12},   {"\033[23@", kNothing},        {"\033[25$", E::kShiftF3},
+    {"\033[25^", kNothing},       {"\033\033[A", kNothing},  // Alt-Up
+    {"\033\033[B", kNothing},                                // Alt-Down
+    {"\033\033[11~", E::kAltF1},                             // Alt-F1
+    {"\033\033[24~", E::kAltF12},                            // Alt-F12
+    {"\033\033[7~", kNothing},                               // Alt-Home
+    {"\033\033Oc", kNothing},                                // Alt+Ctrl-Right
+    {"\033\033OP", E::kAltF1},
 };
 
 TEST(KeyDecoder, Rxvt) { RunTable(kRxvt); }
 
 // The Linux console: F1-F5 as ESC [ [ A-E, the rest VT220-like.
 constexpr SequenceCase kLinuxConsole[] = {
-    {"\033[[A", 59},       {"\033[[B", 60},       {"\033[[C", 61},
-    {"\033[[D", 62},       {"\033[[E", 63},       {"\033[17~", 64},
-    {"\033[21~", 68},      {"\033[23~", 133},     {"\033[24~", 134},
-    {"\033[25~", 86},      {"\033[34~", 93},      {"\033[1~", 71},
-    {"\033[4~", 79},       {"\033[2~", 82},       {"\033[3~", 83},
+    {"\033[[A", E::kF1},       {"\033[[B", E::kF2},        {"\033[[C", E::kF3},
+    {"\033[[D", E::kF4},       {"\033[[E", E::kF5},        {"\033[17~", E::kF6},
+    {"\033[21~", E::kF10},     {"\033[23~", E::kF11},      {"\033[24~", E::kF12},
+    {"\033[25~", E::kShiftF3}, {"\033[34~", E::kShiftF10}, {"\033[1~", E::kHome},
+    {"\033[4~", E::kEnd},      {"\033[2~", E::kInsert},    {"\033[3~", E::kDelete},
     {"\033[G", kNothing},  // keypad centre
-    {"\033[[F", kNothing}, {"\033[[Z", kNothing},
+    {"\033[[F", kNothing},     {"\033[[Z", kNothing},
 };
 
 TEST(KeyDecoder, LinuxConsole) { RunTable(kLinuxConsole); }
 
 // tmux and screen pass keys on in their own terminal's forms.
 constexpr SequenceCase kTmuxScreen[] = {
-    {"\033[1~", 71}, {"\033[4~", 79},  {"\033[H", 71},          {"\033[F", 79},
-    {"\033OH", 71},  {"\033OF", 79},   {"\033OA", 72},          {"\033OB", 80},
-    {"\033[A", 72},  {"\033[B", 80},   {"\033[1;5C", 116},      {"\033[1;5D", 115},
-    {"\033[Z", 15},  {"\033OP", 59},   {"\033[1;2P", 84},       {"\033[5~", 73},
-    {"\033[6~", 81}, {"\033[15~", 63}, {"\033[1;5A", kNothing},
+    {"\033[1~", E::kHome},    {"\033[4~", E::kEnd},         {"\033[H", E::kHome},
+    {"\033[F", E::kEnd},      {"\033OH", E::kHome},         {"\033OF", E::kEnd},
+    {"\033OA", E::kUp},       {"\033OB", E::kDown},         {"\033[A", E::kUp},
+    {"\033[B", E::kDown},     {"\033[1;5C", E::kCtrlRight}, {"\033[1;5D", E::kCtrlLeft},
+    {"\033[Z", E::kShiftTab}, {"\033OP", E::kF1},           {"\033[1;2P", E::kShiftF1},
+    {"\033[5~", E::kPageUp},  {"\033[6~", E::kPageDown},    {"\033[15~", E::kF5},
+    {"\033[1;5A", kNothing},
 };
 
 TEST(KeyDecoder, TmuxAndScreen) { RunTable(kTmuxScreen); }
 
 // ESC in front of a character is Alt with it.
 constexpr SequenceCase kAltCharacters[] = {
-    {"\033q", 16},
-    {"\033w", 17},
-    {"\033e", 18},
-    {"\033r", 19},
-    {"\033t", 20},
-    {"\033y", 21},
-    {"\033u", 22},
-    {"\033i", 23},
-    {"\033o", 24},
-    {"\033p", 25},
-    {"\033a", 30},
-    {"\033s", 31},
-    {"\033d", 32},
-    {"\033f", 33},
-    {"\033g", 34},
-    {"\033h", 35},
-    {"\033j", 36},
-    {"\033k", 37},
-    {"\033l", 38},
-    {"\033z", 44},
-    {"\033x", 45},
-    {"\033c", 46},
-    {"\033v", 47},
-    {"\033b", 48},
-    {"\033n", 49},
-    {"\033m", 50},
-    {"\033Q", 16},
-    {"\033A", 30},
-    {"\033Z", 44},
-    {"\033M", 50},
-    {"\0331", 120},
-    {"\0332", 121},
-    {"\0339", 128},
-    {"\0330", 129},
-    {"\033-", 130},
-    {"\033=", 131},
+    {"\033q", E::kAltQ},
+    {"\033w", E::kAltW},
+    {"\033e", E::kAltE},
+    {"\033r", E::kAltR},
+    {"\033t", E::kAltT},
+    {"\033y", E::kAltY},
+    {"\033u", E::kAltU},
+    {"\033i", E::kAltI},
+    {"\033o", E::kAltO},
+    {"\033p", E::kAltP},
+    {"\033a", E::kAltA},
+    {"\033s", E::kAltS},
+    {"\033d", E::kAltD},
+    {"\033f", E::kAltF},
+    {"\033g", E::kAltG},
+    {"\033h", E::kAltH},
+    {"\033j", E::kAltJ},
+    {"\033k", E::kAltK},
+    {"\033l", E::kAltL},
+    {"\033z", E::kAltZ},
+    {"\033x", E::kAltX},
+    {"\033c", E::kAltC},
+    {"\033v", E::kAltV},
+    {"\033b", E::kAltB},
+    {"\033n", E::kAltN},
+    {"\033m", E::kAltM},
+    {"\033Q", E::kAltQ},
+    {"\033A", E::kAltA},
+    {"\033Z", E::kAltZ},
+    {"\033M", E::kAltM},
+    {"\0331", E::kAlt1},
+    {"\0332", E::kAlt2},
+    {"\0339", E::kAlt9},
+    {"\0330", E::kAlt0},
+    {"\033-", E::kAltMinus},
+    {"\033=", E::kAltEquals},
     // Alt with Esc, Backspace, Enter, Tab, a blank, punctuation: nothing.
     {"\033\177", kNothing},
     {"\033\b", kNothing},
@@ -378,7 +367,7 @@ TEST(KeyDecoder, AltWithACharacter) { RunTable(kAltCharacters); }
 // Alt-Esc is nothing; it stays pending only in case a sequence follows.
 TEST(KeyDecoder, AltEscIsNothing) {
   ExpectDecodes("\033\033x", {"x"});
-  ExpectDecodes("\033\033\033[B", {Ext(80)});
+  ExpectDecodes("\033\033\033[B", {Ext(E::kDown)});
 }
 
 // --- Single bytes ----------------------------------------------------------
@@ -389,13 +378,18 @@ TEST(KeyDecoder, ControlAndPrintableBytes) {
     Keys keys;
   };
   const Case cases[] = {
-      {{"\0", 1}, {Ext(3)}},  // NUL is Ctrl-2
-      {"\177", {Ord(8)}},     // Backspace as DEL
-      {"\b", {Ord(8)}},       // Backspace as BS
-      {"\r", {Ord(13)}},      // Enter
-      {"\n", {Ord(10)}},      // a line feed stays itself
-      {"\t", {Ord(9)}},      {"\003", {Ord(3)}},  {"\001", {Ord(1)}}, {"\032", {Ord(26)}},
-      {"\034", {Ord(28)}},   {"\037", {Ord(31)}}, {" ~", {" ", "~"}},
+      {{"\0", 1}, {Ext(E::kCtrl2)}},  // NUL is Ctrl-2
+      {"\177", {Ord(8)}},             // Backspace as DEL
+      {"\b", {Ord(8)}},               // Backspace as BS
+      {"\r", {Ord(13)}},              // Enter
+      {"\n", {Ord(10)}},              // a line feed stays itself
+      {"\t", {Ord(9)}},
+      {"\003", {Ord(3)}},
+      {"\001", {Ord(1)}},
+      {"\032", {Ord(26)}},
+      {"\034", {Ord(28)}},
+      {"\037", {Ord(31)}},
+      {" ~", {" ", "~"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Printable(c.bytes));
@@ -456,13 +450,13 @@ TEST(KeyDecoder, BrokenSequencesGiveWayToTheBreakingByte) {
   const Case cases[] = {
       {"\033[1;5\r", {Ord(13)}},
       {"\033[\177", {Ord(8)}},
-      {"\033[1\033[A", {Ext(72)}},
+      {"\033[1\033[A", {Ext(E::kUp)}},
       {"\033[[\r", {Ord(13)}},
-      {"\033O\001", {Ext(24), Ord(1)}},  // ESC O on its own is Alt-O
+      {"\033O\001", {Ext(E::kAltO), Ord(1)}},  // ESC O on its own is Alt-O
       {"\033\033[1;5\t", {Ord(9)}},
       {"\033[1;5\303\251", {kNonAscii}},
       {"\033[" + std::string(40, '1') + "\r", {Ord(13)}},
-      {{"\033[\0", 3}, {Ext(3)}},
+      {{"\033[\0", 3}, {Ext(E::kCtrl2)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Printable(c.bytes));
@@ -503,7 +497,7 @@ TEST(KeyDecoder, EachNonAsciiCharacterIsOneKey) {
 TEST(KeyDecoder, CutOffCharacterIsOneKeyAndTheNextByteStillCounts) {
   ExpectDecodes("\303A", {kNonAscii, "A"});
   ExpectDecodes("\360\237\230\r", {kNonAscii, Ord(13)});
-  ExpectDecodes("\342\202\033[D", {kNonAscii, Ext(75)});
+  ExpectDecodes("\342\202\033[D", {kNonAscii, Ext(E::kLeft)});
 }
 
 TEST(KeyDecoder, AltWithANonAsciiCharacterIsNothing) {
@@ -514,12 +508,17 @@ TEST(KeyDecoder, AltWithANonAsciiCharacterIsNothing) {
 
 // --- Any stream -------------------------------------------------------------
 
-// Whether an extended code is one the PC keyboard's table gives.
+// Whether an extended code is one the decoder may give: the named ones,
+// which run without gaps inside each group (114, Ctrl-PrtSc, is not among
+// them).
 bool IsTableCode(int code) {
-  return code == 3 || code == 15 || (code >= 16 && code <= 25) || (code >= 30 && code <= 38) ||
-         (code >= 44 && code <= 50) || (code >= 59 && code <= 68) || code == 71 || code == 72 ||
-         code == 73 || code == 75 || code == 77 || (code >= 79 && code <= 113) ||
-         (code >= 115 && code <= 140);
+  const auto in = [code](ExtendedKey first, ExtendedKey last) {
+    return code >= CodeOf(first) && code <= CodeOf(last);
+  };
+  return code == CodeOf(E::kCtrl2) || code == CodeOf(E::kShiftTab) || in(E::kAltQ, E::kAltP) ||
+         in(E::kAltA, E::kAltL) || in(E::kAltZ, E::kAltM) || in(E::kF1, E::kF10) ||
+         in(E::kHome, E::kPageUp) || code == CodeOf(E::kLeft) || code == CodeOf(E::kRight) ||
+         in(E::kEnd, E::kAltF10) || in(E::kCtrlLeft, E::kAltF12);
 }
 
 // Random streams rich in sequence bytes: however the reads split them, the
@@ -579,9 +578,9 @@ TEST(EscTimeout, WhatEachUnfinishedSequenceGivesOnTimeout) {
   };
   const Case cases[] = {
       {"\033", {Ord(27)}},
-      {"\033O", {Ext(24)}},  // Alt-O
-      {"\033[", {}},         // Alt-[ has no code
-      {"\033\033", {}},      // Alt-Esc has no code
+      {"\033O", {Ext(E::kAltO)}},  // Alt-O
+      {"\033[", {}},               // Alt-[ has no code
+      {"\033\033", {}},            // Alt-Esc has no code
       {"\033\033[", {}},
       {"\033[[", {}},
       {"\033[1;5", {}},
@@ -613,12 +612,12 @@ TEST(EscTimeout, BytesJoinThePendingOnesOnlyWithinTheTimeout) {
     Keys keys;
   };
   const Case cases[] = {
-      {"\033", kEscTimeoutMs - 1, "x", {Ext(45)}},  // Alt-X
+      {"\033", kEscTimeoutMs - 1, "x", {Ext(E::kAltX)}},  // Alt-X
       {"\033", kEscTimeoutMs, "x", {Ord(27), "x"}},
-      {"\033", kEscTimeoutMs - 1, "[A", {Ext(72)}},
+      {"\033", kEscTimeoutMs - 1, "[A", {Ext(E::kUp)}},
       {"\033", kEscTimeoutMs, "[A", {Ord(27), "[", "A"}},
-      {"\033", kEscTimeoutMs + 500, "\033[B", {Ord(27), Ext(80)}},
-      {"\033[1;", kEscTimeoutMs - 1, "5C", {Ext(116)}},
+      {"\033", kEscTimeoutMs + 500, "\033[B", {Ord(27), Ext(E::kDown)}},
+      {"\033[1;", kEscTimeoutMs - 1, "5C", {Ext(E::kCtrlRight)}},
       {"\033[1;", kEscTimeoutMs, "5C", {"5", "C"}},
       {"\303", kEscTimeoutMs - 1, "\251", {kNonAscii}},
       {"\303", kEscTimeoutMs, "\251", {kNonAscii, kNonAscii}},
@@ -648,7 +647,7 @@ TEST(EscTimeout, DeadlineCountsFromTheFirstPendingByte) {
 
   DecodeBytes(decoder, "A", kNow + 20, keys);
   EXPECT_EQ(DecodeDeadline(decoder, kNow + 20), -1) << "the sequence is complete";
-  EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{Ext(72)});
+  EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{Ext(E::kUp)});
 
   // A new pending byte starts a new count.
   DecodeBytes(decoder, "\033", kNow + 40, keys);
@@ -671,6 +670,36 @@ TEST(EscTimeout, DiscardPendingForgetsTheUnfinishedSequence) {
   DiscardPending(decoder);
   DecodeTimeout(decoder, kNow + 1000, keys);
   EXPECT_TRUE(keys.empty()) << "a discarded Esc never becomes the Esc key";
+}
+
+// The extended codes are the PC keyboard's numbers, which every key text
+// carries; the tables above name them, this one holds them as numbers.
+TEST(ExtendedKey, CodesAreThePcKeyboardNumbers) {
+  struct Case {
+    ExtendedKey key;
+    int code;
+  };
+  constexpr Case kCases[] = {
+      {E::kCtrl2, 3},     {E::kShiftTab, 15},      {E::kAltQ, 16},       {E::kAltP, 25},
+      {E::kAltA, 30},     {E::kAltL, 38},          {E::kAltZ, 44},       {E::kAltM, 50},
+      {E::kF1, 59},       {E::kF10, 68},           {E::kHome, 71},       {E::kUp, 72},
+      {E::kPageUp, 73},   {E::kLeft, 75},          {E::kRight, 77},      {E::kEnd, 79},
+      {E::kDown, 80},     {E::kPageDown, 81},      {E::kInsert, 82},     {E::kDelete, 83},
+      {E::kShiftF1, 84},  {E::kShiftF10, 93},      {E::kCtrlF1, 94},     {E::kCtrlF10, 103},
+      {E::kAltF1, 104},   {E::kAltF10, 113},       {E::kCtrlLeft, 115},  {E::kCtrlRight, 116},
+      {E::kCtrlEnd, 117}, {E::kCtrlPageDown, 118}, {E::kCtrlHome, 119},  {E::kAlt1, 120},
+      {E::kAlt0, 129},    {E::kAltMinus, 130},     {E::kAltEquals, 131}, {E::kCtrlPageUp, 132},
+      {E::kF11, 133},     {E::kF12, 134},          {E::kShiftF11, 135},  {E::kShiftF12, 136},
+      {E::kCtrlF11, 137}, {E::kCtrlF12, 138},      {E::kAltF11, 139},    {E::kAltF12, 140},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(CodeOf(c.key), c.code);
+    EXPECT_EQ(KeyText(c.key), std::string({'\0', static_cast<char>(c.code)}));
+    EXPECT_TRUE(IsKey(KeyText(c.key), c.key));
+  }
+  EXPECT_FALSE(IsKey("H", E::kUp)) << "the letter with Up's code is an ordinary key";
+  EXPECT_FALSE(IsKey(std::string({'\0', 'H', 'x'}), E::kUp));
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(DocumentTest, MonthsAgreeWithTheCivilCalendarAndTheSizeFormula) {
     const auto m = static_cast<unsigned>(c.month);
     SCOPED_TRACE(std::to_string(m) + "/" + std::to_string(y));
     Runtime rt;
-    const std::string& name = MonthNames(static_cast<std::int16_t>(m));
+    const std::string name(MonthName(static_cast<std::int16_t>(m)));
     const std::string file = Write(rt, name, c.month, c.year);
     const int f = CivilFirstWeekday(y, m) - 1;
     const int days = static_cast<int>(
@@ -207,7 +207,7 @@ TEST_F(DocumentTest, WithoutAScreenTheFileIsTheSame) {
   for (const Case& c :
        {Case{1, 2000}, Case{3, 2001}, Case{2, 2015}, Case{1.5f, 2000}, Case{7, -999}}) {
     SCOPED_TRACE(NumberText(c.month) + NumberText(c.year));
-    const std::string& name = MonthNames(RoundToInteger(Widen(c.month)));
+    const std::string name(MonthName(RoundToInteger(Widen(c.month))));
     Runtime shown;
     const std::string expected = Write(shown, name, c.month, c.year);
     Runtime headless;

@@ -9,25 +9,25 @@
 #include <string_view>
 #include <vector>
 
+#include "console/key_codes.h"
 #include "console/screen.h"
 #include "errors/errors.h"
 
 namespace velm {
 namespace {
 
-std::string Ext(int code) { return std::string{'\0', static_cast<char>(code)}; }
 std::string Char(int code) { return std::string(1, static_cast<char>(code)); }
 
 const std::string kEnter = "\r";
 const std::string kEsc = "\x1b";
 const std::string kBackspace = "\b";
-const std::string kLeft = Ext(75);
-const std::string kRight = Ext(77);
-const std::string kUp = Ext(72);
-const std::string kDown = Ext(80);
-const std::string kHome = Ext(71);
-const std::string kEnd = Ext(79);
-const std::string kDel = Ext(83);
+const std::string kLeft = KeyText(ExtendedKey::kLeft);
+const std::string kRight = KeyText(ExtendedKey::kRight);
+const std::string kUp = KeyText(ExtendedKey::kUp);
+const std::string kDown = KeyText(ExtendedKey::kDown);
+const std::string kHome = KeyText(ExtendedKey::kHome);
+const std::string kEnd = KeyText(ExtendedKey::kEnd);
+const std::string kDel = KeyText(ExtendedKey::kDelete);
 
 // Key texts for the characters of text, one key each.
 std::vector<std::string> Typed(std::string_view text) {
@@ -49,16 +49,11 @@ std::vector<std::string> Repeat(const std::string& key, int n) {
 
 constexpr char kOutside = '~';
 
-struct FieldSetup {
-  std::string default_text;
-  std::int16_t length = 54;
-  std::int16_t numeric = 0;
-  std::int16_t insert = 1;
-};
+using FieldSetup = FieldSpec;
 
 struct Outcome {
   std::string result;
-  std::int16_t length_after = -1;
+  bool left_by_arrow = false;
   std::string field;  // row 12, the L cells from column 2
   int cursor_column = 0;
   std::uint64_t bells = 0;
@@ -85,8 +80,9 @@ Outcome Edit(const FieldSetup& s, const std::vector<std::string>& keys) {
   PrepareScreen(c, s.length);
   c.keys.assign(keys.begin(), keys.end());
   Outcome o;
-  o.length_after = s.length;
-  EditField(c, s.default_text, o.length_after, s.numeric, s.insert, o.result);
+  const FieldAnswer answer = EditField(c, s);
+  o.result = answer.text;
+  o.left_by_arrow = answer.left_by_arrow;
   EXPECT_TRUE(c.keys.empty()) << "the script ends the edit with its last key";
   EXPECT_EQ(c.row, 12);
   EXPECT_TRUE(c.visible);
@@ -121,17 +117,18 @@ void RunCases(const std::vector<Case>& cases) {
     SCOPED_TRACE(t.name);
     const Outcome o = Edit(t.setup, t.keys);
     EXPECT_EQ(o.result, t.result);
-    EXPECT_EQ(o.length_after, t.leaves_by_arrow ? 0 : t.setup.length);
+    EXPECT_EQ(o.left_by_arrow, t.leaves_by_arrow);
     EXPECT_EQ(o.field, Padded(t.field, t.setup.length));
     EXPECT_EQ(o.cursor_column, t.cursor_column);
     EXPECT_EQ(o.bells, t.bells);
   }
 }
 
-const FieldSetup kText{};  // L = 54, inserting
-const FieldSetup kOverwrite{"", 54, 0, 0};
-const FieldSetup kNumeric{"", 54, 1, 0};
-const FieldSetup kNumericInsert{"", 54, 1, 1};  // the insert flag plays no part
+const FieldSetup kText{.length = 54, .insert = true};
+const FieldSetup kOverwrite{.length = 54};
+const FieldSetup kNumeric{.length = 54, .numeric = true};
+const FieldSetup kNumericInsert{
+    .length = 54, .numeric = true, .insert = true};  // insert plays no part
 
 TEST(EditField, EndingKeys) {
   RunCases({
@@ -149,7 +146,7 @@ TEST(EditField, EndingKeys) {
 }
 
 TEST(EditField, MovingKeys) {
-  const FieldSetup three{"", 3, 0, 1};
+  const FieldSetup three{.length = 3, .insert = true};
   RunCases({
       {"Left at position 1", kText, {kLeft, kEnter}, "", "", 2},
       {"Backspace at position 1", kText, {kBackspace, kEnter}, "", "", 2},
@@ -166,7 +163,7 @@ TEST(EditField, MovingKeys) {
 }
 
 TEST(EditField, TypingAtTheLastCell) {
-  const FieldSetup numeric_short{"", 3, 1, 0};
+  const FieldSetup numeric_short{.length = 3, .numeric = true};
   RunCases({
       {"text: End then a letter replaces and bells",
        kText,
@@ -201,8 +198,8 @@ TEST(EditField, TypingAtTheLastCell) {
 }
 
 TEST(EditField, InsertAndOverwrite) {
-  const FieldSetup four{"", 4, 0, 1};
-  const FieldSetup three{"", 3, 0, 1};
+  const FieldSetup four{.length = 4, .insert = true};
+  const FieldSetup three{.length = 3, .insert = true};
   RunCases({
       {"insert shifts right", kText, Keys({Typed("abc"), {kHome}, Typed("XY"), {kEnter}}), "XYabc",
        "XYabc", 4},
@@ -222,8 +219,8 @@ TEST(EditField, InsertAndOverwrite) {
 }
 
 TEST(EditField, DeleteAndBackspace) {
-  const FieldSetup four{"", 4, 0, 1};
-  const FieldSetup ten{"", 10, 0, 1};
+  const FieldSetup four{.length = 4, .insert = true};
+  const FieldSetup ten{.length = 10, .insert = true};
   RunCases({
       {"Del at L blanks the last cell only", four, Keys({Typed("abcd"), {kEnd, kDel, kEnter}}),
        "abc", "abc", 5, 1},
@@ -255,25 +252,14 @@ TEST(EditField, NumericFieldTakesTheNumericCharactersAnywhere) {
 }
 
 TEST(EditField, RefusedKeysBellAndChangeNothing) {
-  const std::vector<std::string> everywhere = {"\t",
-                                               Ext(59) /* F1 */,
-                                               Ext(82) /* Insert */,
-                                               Ext(73) /* Page Up */,
-                                               Ext(81) /* Page Down */,
-                                               Ext(15) /* Shift-Tab */,
-                                               Ext(115) /* Ctrl-Left */,
-                                               Ext(134) /* F12 */,
-                                               Ext(3) /* Ctrl-2 */,
-                                               "\x03" /* Ctrl-C */,
-                                               Char(127),
-                                               Char(128),
-                                               Char(200),
-                                               Char(255),
-                                               Char(0) /* a lone code 0 */,
-                                               "\n",
-                                               "\x01",
-                                               Ext('5'),
-                                               Ext('a')};
+  const std::vector<std::string> everywhere = {
+      "\t", KeyText(ExtendedKey::kF1), KeyText(ExtendedKey::kInsert), KeyText(ExtendedKey::kPageUp),
+      KeyText(ExtendedKey::kPageDown), KeyText(ExtendedKey::kShiftTab),
+      KeyText(ExtendedKey::kCtrlLeft), KeyText(ExtendedKey::kF12), KeyText(ExtendedKey::kCtrl2),
+      "\x03" /* Ctrl-C */, Char(127), Char(128), Char(200), Char(255), Char(0) /* a lone code 0 */,
+      "\n", "\x01",
+      // codes no key gives: those of '5' and 'a'
+      std::string{'\0', '5'}, std::string{'\0', 'a'}};
   const std::vector<std::string> in_numeric_only = {"a", "Z", " ", "+", ",", "e", "H", "K", "P"};
 
   for (const bool numeric : {false, true}) {
@@ -283,7 +269,7 @@ TEST(EditField, RefusedKeysBellAndChangeNothing) {
       SCOPED_TRACE(testing::Message()
                    << (numeric ? "numeric" : "text") << " key codes "
                    << testing::PrintToString(std::vector<int>(key.begin(), key.end())));
-      const FieldSetup s{"", 54, static_cast<std::int16_t>(numeric), 1};
+      const FieldSetup s{.length = 54, .numeric = numeric, .insert = true};
       const Outcome o = Edit(s, {"1", "2", kLeft, key, kEnter});
       EXPECT_EQ(o.result, "12");
       EXPECT_EQ(o.field, Padded("12", 54));
@@ -296,7 +282,7 @@ TEST(EditField, RefusedKeysBellAndChangeNothing) {
 TEST(EditField, TextFieldTakesEveryPrintableCharacter) {
   std::string all;
   for (int code = 32; code <= 126; ++code) all += static_cast<char>(code);
-  const FieldSetup s{"", 79, 0, 0};
+  const FieldSetup s{.length = 79};
   const Outcome o = Edit(s, Keys({Typed(all.substr(0, 79)), {kHome}, {kEnter}}));
   EXPECT_EQ(o.result, all.substr(0, 79));
   EXPECT_EQ(o.bells, 1u) << "the 79th character landed on the last cell";
@@ -306,7 +292,7 @@ TEST(EditField, TextFieldTakesEveryPrintableCharacter) {
 }
 
 TEST(EditField, DefaultTextIsInTheBufferButNotDrawn) {
-  const FieldSetup with_default{"AB  ", 10, 0, 1};
+  const FieldSetup with_default{.default_text = "AB  ", .length = 10, .insert = true};
   RunCases({
       {"Enter returns it trimmed", with_default, {kEnter}, "AB", "", 2},
       {"Del draws what moves", with_default, {kDel, kEnter}, "B", "B         ", 2},
@@ -317,34 +303,35 @@ TEST(EditField, DefaultTextIsInTheBufferButNotDrawn) {
        "         z",
        11,
        1},
-      {"overwrite over it", FieldSetup{"12", 4, 1, 0}, Keys({Typed("9"), {kEnter}}), "92", "9", 3},
-      {"as long as the field", FieldSetup{"abcd", 4, 0, 1}, {kEnter}, "abcd", "", 2},
+      {"overwrite over it", FieldSetup{.default_text = "12", .length = 4, .numeric = true},
+       Keys({Typed("9"), {kEnter}}), "92", "9", 3},
+      {"as long as the field",
+       FieldSetup{.default_text = "abcd", .length = 4, .insert = true},
+       {kEnter},
+       "abcd",
+       "",
+       2},
       {"Up ignores it", with_default, {kUp}, "UP", "", 2, 0, true},
   });
 }
 
 TEST(EditField, DefaultLongerThanTheFieldIsError5) {
   Console c;
-  std::int16_t length = 3;
-  std::string result = "unchanged";
   c.keys = {kEnter};
   try {
-    EditField(c, "abcd", length, 0, 1, result);
+    EditField(c, {.default_text = "abcd", .length = 3, .insert = true});
     FAIL() << "accepted";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.code(), 5);
   }
-  EXPECT_EQ(result, "unchanged");
   EXPECT_EQ(c.keys.size(), 1u) << "refused at entry, before any key";
 }
 
 TEST(EditField, FieldPastColumn80IsRefusedBySetCursor) {
   Console c;
-  std::int16_t length = 80;
-  std::string result;
   c.keys = {kEnd, kEnter};
   try {
-    EditField(c, "", length, 0, 1, result);
+    EditField(c, {.length = 80, .insert = true});
     FAIL() << "accepted";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.code(), 5);
@@ -354,10 +341,8 @@ TEST(EditField, FieldPastColumn80IsRefusedBySetCursor) {
 TEST(EditField, WidestFieldReachesColumn80WithoutScrolling) {
   Console c;
   for (auto& cell : c.cells[12]) cell = 'r';
-  std::int16_t length = 79;
-  std::string result;
   c.keys = {kEnd, "x", kDel, "y", kEnter};
-  EditField(c, "", length, 0, 1, result);
+  const std::string result = EditField(c, {.length = 79, .insert = true}).text;
   EXPECT_EQ(result, std::string(78, ' ') + "y");
   EXPECT_EQ(c.cells[11][79], 'y');
   EXPECT_EQ(c.cells[12][0], 'r') << "row 13 untouched: no wrap or scroll";
@@ -369,10 +354,8 @@ TEST(EditField, WidestFieldReachesColumn80WithoutScrolling) {
 TEST(EditField, EntryPlacesTheCursorOnRow12Column2) {
   Console c;
   SetCursor(c, 20, 70, 0);
-  std::int16_t length = 54;
-  std::string result;
   c.keys = {"a", kEnter};
-  EditField(c, "", length, 0, 1, result);
+  EditField(c, {.length = 54, .insert = true});
   EXPECT_EQ(c.cells[11][1], 'a');
   EXPECT_EQ(c.cells[19][69], ' ');
   EXPECT_EQ(c.row, 12);
@@ -382,12 +365,8 @@ TEST(EditField, EntryPlacesTheCursorOnRow12Column2) {
 
 TEST(EditField, RunningOutOfKeysEndsTheInput) {
   Console c;
-  std::int16_t length = 54;
-  std::string result = "unchanged";
   c.keys = {"a", "b"};
-  EXPECT_THROW(EditField(c, "", length, 0, 1, result), InputExhausted);
-  EXPECT_EQ(result, "unchanged");
-  EXPECT_EQ(length, 54);
+  EXPECT_THROW(EditField(c, {.length = 54, .insert = true}), InputExhausted);
   EXPECT_EQ(c.cells[11][1], 'a');
   EXPECT_EQ(c.cells[11][2], 'b');
   EXPECT_EQ(c.column, 4) << "the cursor waits visible at C";
@@ -397,11 +376,8 @@ TEST(EditField, RunningOutOfKeysEndsTheInput) {
 TEST(EditField, RedirectedOutputGetsTheEcho) {
   Console c;
   c.redirected.on = true;
-  std::int16_t length = 4;
-  std::string result;
   c.keys = {"a", "b", kHome, "c", kEnter};
-  EditField(c, "", length, 0, 1, result);
-  EXPECT_EQ(result, "cab");
+  EXPECT_EQ(EditField(c, {.length = 4, .insert = true}).text, "cab");
   // Each typed key first shifts positions 4 down to P + 1, then writes itself.
   EXPECT_EQ(c.out,
             "   a"
@@ -494,10 +470,29 @@ struct Reference {
 // With an empty default the screen shows the buffer at every poll, and the
 // cursor stands visible at the position's column.
 TEST(EditField, RandomScriptsMatchTheReferenceAtEveryPoll) {
-  const std::vector<std::string> pool = {"a",     "b",       "Z",        " ",     "-",    ".",
-                                         "0",     "7",       "9",        "~",     "\t",   "\x03",
-                                         Char(0), Char(127), Char(200),  kLeft,   kRight, kHome,
-                                         kEnd,    kDel,      kBackspace, Ext(59), Ext(82)};
+  const std::vector<std::string> pool = {"a",
+                                         "b",
+                                         "Z",
+                                         " ",
+                                         "-",
+                                         ".",
+                                         "0",
+                                         "7",
+                                         "9",
+                                         "~",
+                                         "\t",
+                                         "\x03",
+                                         Char(0),
+                                         Char(127),
+                                         Char(200),
+                                         kLeft,
+                                         kRight,
+                                         kHome,
+                                         kEnd,
+                                         kDel,
+                                         kBackspace,
+                                         KeyText(ExtendedKey::kF1),
+                                         KeyText(ExtendedKey::kInsert)};
   std::mt19937 rng(20240611);
   for (int round = 0; round < 400; ++round) {
     const std::int16_t length = static_cast<std::int16_t>(1 + rng() % 12);
@@ -513,9 +508,9 @@ TEST(EditField, RandomScriptsMatchTheReferenceAtEveryPoll) {
     Console c;
     RecordingHost host(keys, length);
     c.host = &host;
-    std::int16_t field_length = length;
-    std::string result;
-    EditField(c, "", field_length, numeric ? 7 : 0, insert ? -1 : 0, result);
+    const FieldAnswer answer =
+        EditField(c, {.length = length, .numeric = numeric, .insert = insert});
+    const std::string& result = answer.text;
 
     Reference ref{std::string(static_cast<std::size_t>(length), ' ')};
     ASSERT_EQ(host.snapshots.size(), keys.size());
@@ -531,7 +526,7 @@ TEST(EditField, RandomScriptsMatchTheReferenceAtEveryPoll) {
     const std::size_t end = ref.buffer.find_last_not_of(' ');
     EXPECT_EQ(result, end == std::string::npos ? "" : ref.buffer.substr(0, end + 1));
     EXPECT_EQ(c.bells, ref.bells);
-    EXPECT_EQ(field_length, length);
+    EXPECT_FALSE(answer.left_by_arrow);
   }
 }
 

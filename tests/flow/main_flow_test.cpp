@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/key_codes.h"
 #include "errors/errors.h"
 #include "support/scratch.h"
 
@@ -22,9 +23,7 @@ class MainFlowTest : public ::testing::Test {
   void Type(const std::string& text) {
     for (const char ch : text) rt_.console.keys.emplace_back(1, ch);
   }
-  void Press(int extended) {
-    rt_.console.keys.push_back(std::string{'\0', static_cast<char>(extended)});
-  }
+  void Press(ExtendedKey key) { rt_.console.keys.push_back(KeyText(key)); }
 
   std::string Row(int r) const {
     const auto& cells = rt_.console.cells[static_cast<std::size_t>(r - 1)];
@@ -112,10 +111,10 @@ TEST_F(MainFlowTest, RefusedAnswersRingOnceEachAndAskAgain) {
 TEST_F(MainFlowTest, UpAndDownAreOnlyTexts) {
   // Up in the month prompt is the text UP: 0, refused. Right then 999 is a
   // four-character year.
-  Press(72);
+  Press(ExtendedKey::kUp);
   Type("1\r");
-  Press(80);
-  Press(77);
+  Press(ExtendedKey::kDown);
+  Press(ExtendedKey::kRight);
   Type("999\r");
   ASSERT_EQ(Run(), -1);
   EXPECT_EQ(rt_.console.bells, 2u);
@@ -124,7 +123,7 @@ TEST_F(MainFlowTest, UpAndDownAreOnlyTexts) {
 
 TEST_F(MainFlowTest, ARightKeyInsideTheMonthMakesDecember) {
   Type("1");
-  Press(77);
+  Press(ExtendedKey::kRight);
   Type("2\r");
   ASSERT_EQ(Run(), -1);
   EXPECT_EQ(Row(11), " December of what year?");
