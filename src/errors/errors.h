@@ -71,8 +71,8 @@ inline constexpr std::string_view kRunTimeInitializationFailed =
     "Error during run-time initialization";
 inline constexpr std::string_view kOutOfMemory = "Out of memory";
 
-// Redirected input (or the terminal) ran out: the run ends as at its end
-// statement, without a report.
+// Redirected input (or the terminal) ran out: the run ends as when the
+// dialogue finishes, without a report.
 class InputExhausted : public std::exception {
  public:
   const char* what() const noexcept override { return "input exhausted"; }

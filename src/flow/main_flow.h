@@ -7,7 +7,7 @@
 namespace velm {
 
 // Runs the dialogue from the first clear screen to the closing of the output
-// file (the end statement is the caller's EndRun). Every failure is a
+// file (the caller's EndRun then ends the run). Every failure is a
 // run-time error raised by the operation that detects it; the end of input
 // throws InputExhausted.
 void MainFlow(Runtime& rt);

@@ -47,6 +47,13 @@ struct Reader {
   void Take() { ++at; }
 };
 
+// Reads an optional sign: "-" gives true, "+" is skipped and gives false.
+bool ReadSign(Reader& in) {
+  const char c = in.Peek();
+  if (c == '-' || c == '+') in.Take();
+  return c == '-';
+}
+
 }  // namespace
 
 double ParseNumber(std::string_view text) {
@@ -59,13 +66,7 @@ double ParseNumber(std::string_view text) {
   Reader in{text.substr(start, kExaminedLimit)};
 
   // Step 2.
-  bool negative = false;
-  if (in.Peek() == '-') {
-    negative = true;
-    in.Take();
-  } else if (in.Peek() == '+') {
-    in.Take();
-  }
+  const bool negative = ReadSign(in);
 
   // Step 3. The value is digits[0..count) * 10^power.
   char digits[kMantissaDigits];
@@ -92,13 +93,7 @@ double ParseNumber(std::string_view text) {
   const char letter = in.Peek();
   if (letter == 'E' || letter == 'e' || letter == 'D' || letter == 'd') {
     in.Take();
-    bool exponent_negative = false;
-    if (in.Peek() == '-') {
-      exponent_negative = true;
-      in.Take();
-    } else if (in.Peek() == '+') {
-      in.Take();
-    }
+    const bool exponent_negative = ReadSign(in);
     for (char c = in.Peek(); IsDigit(c); c = in.Peek()) {
       in.Take();
       exponent = std::min(exponent * 10 + (c - '0'), kExponentLimit);

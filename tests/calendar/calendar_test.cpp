@@ -49,7 +49,7 @@ TEST(CalendarArithmetic, AgreesWithCivilCalendarForEveryWholeYear) {
   }
 }
 
-TEST(FirstWeekday, WorkedExamplesStoreEveryStep) {
+TEST(FirstWeekday, EveryStoredStepOfSevenMonths) {
   struct Row {
     float month, year;
     FirstWeekdaySteps want;

@@ -21,9 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/tmux_session.h"
 #include "console/screen.h"
 #include "errors/errors.h"
+#include "support/scratch.h"
+#include "support/tmux_session.h"
 
 namespace velm {
 namespace {
@@ -331,15 +332,14 @@ TEST(TerminalInPane, InputFromTheTerminalOutputToAFile) {
   TmuxSession session(kDriver + " > " + testing::ShellQuote(out));
   ASSERT_TRUE(session.ok()) << session.error();
   // The label goes to the file before the first wait for a key.
-  ASSERT_TRUE(WaitUntil([&] {
-    return TmuxSession::ReadFile(out).find("Type and press Enter:") != std::string::npos;
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return testing::ReadFile(out).find("Type and press Enter:") != std::string::npos; }));
   session.SendBytes("\x03");
   session.SendText("hi\r");
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.ExitStatus(), 0);
   EXPECT_EQ(session.SttyAfter(), session.SttyBefore());
-  const std::string bytes = TmuxSession::ReadFile(out);
+  const std::string bytes = testing::ReadFile(out);
   EXPECT_EQ(bytes.substr(bytes.size() - 4), "[hi]");
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\a'), 1) << "the bell of Ctrl-C";
   EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << "no escape sequence in the file";
@@ -409,14 +409,9 @@ int RunDriver(const std::string& in_path, const std::string& out_path,
 
 class RedirectedBothWays : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/velm-redirect-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string Path(const char* name) const { return dir_ + "/" + name; }
-  std::string dir_;
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  std::string Path(const char* name) const { return dir_ / name; }
+  testing::ScratchDir dir_{"velm-redirect"};
 };
 
 TEST_F(RedirectedBothWays, EveryByteIsAKeyAndTheScreenTextGoesOut) {
@@ -424,7 +419,7 @@ TEST_F(RedirectedBothWays, EveryByteIsAKeyAndTheScreenTextGoesOut) {
   const std::string input("ab\x00\xff\ncd\r", 8);
   std::ofstream(Path("in.bin"), std::ios::binary) << input;
   EXPECT_EQ(RunDriver(Path("in.bin"), Path("out.bin")), 0);
-  const std::string bytes = TmuxSession::ReadFile(Path("out.bin"));
+  const std::string bytes = testing::ReadFile(Path("out.bin"));
   // Positioning does nothing to redirected output: the texts follow each other.
   EXPECT_EQ(bytes.rfind("EDGEBOTTOMType and press Enter:", 0), 0u);
   EXPECT_EQ(bytes.substr(bytes.size() - 6), "[abcd]");
@@ -460,7 +455,7 @@ TEST_F(RedirectedBothWays, InputFromAPipe) {
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string bytes = TmuxSession::ReadFile(Path("out.bin"));
+  const std::string bytes = testing::ReadFile(Path("out.bin"));
   EXPECT_EQ(bytes.substr(bytes.size() - 5), "[123]");
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\a'), 1);
 }

@@ -69,7 +69,7 @@ int CivilFirstWeekday(int year, unsigned month) {
   return static_cast<int>(weekday(sys_days(std::chrono::year(year) / month / 1)).c_encoding()) + 1;
 }
 
-TEST_F(DocumentTest, WorkedExamplesByteForByte) {
+TEST_F(DocumentTest, ThreeMonthsByteForByte) {
   struct Case {
     std::string name;
     float month, year;
@@ -110,9 +110,10 @@ TEST_F(DocumentTest, JanuaryTwoThousandLineOffsets) {
   EXPECT_EQ(file.substr(659), "\r\r\n");
 }
 
-// The size formula for month lengths 28 to 31, and the layout, across
+// The file's size, summed from its parts (title, header, grid cells, row
+// ends, journal lines), for month lengths 28 to 31, and the layout, across
 // months and years whose first weekday comes from the civil calendar.
-TEST_F(DocumentTest, MonthsAgreeWithTheCivilCalendarAndTheSizeFormula) {
+TEST_F(DocumentTest, MonthsAgreeWithTheCivilCalendarAndTheSummedSize) {
   struct Case {
     float month, year;
   };

@@ -54,7 +54,7 @@ using FieldSetup = FieldSpec;
 struct Outcome {
   std::string result;
   bool left_by_arrow = false;
-  std::string field;  // row 12, the L cells from column 2
+  std::string field;  // row 12, the field's cells from column 2
   int cursor_column = 0;
   std::uint64_t bells = 0;
 };
@@ -106,7 +106,7 @@ struct Case {
   FieldSetup setup;
   std::vector<std::string> keys;
   std::string result;
-  std::string field;  // padded with blanks to L
+  std::string field;  // padded with blanks to the field's length
   int cursor_column;
   std::uint64_t bells = 0;
   bool leaves_by_arrow = false;
@@ -151,8 +151,9 @@ TEST(EditField, MovingKeys) {
       {"Left at position 1", kText, {kLeft, kEnter}, "", "", 2},
       {"Backspace at position 1", kText, {kBackspace, kEnter}, "", "", 2},
       {"Right from position 1", kText, {kRight, kEnter}, "", "", 3},
-      {"Right stops at L", kText, Keys({Repeat(kRight, 60), {kEnter}}), "", "", 55},
-      {"Right at L of a short field", three, Keys({Repeat(kRight, 5), {kEnter}}), "", "", 4},
+      {"Right stops at the last cell", kText, Keys({Repeat(kRight, 60), {kEnter}}), "", "", 55},
+      {"Right at the last cell of a short field", three, Keys({Repeat(kRight, 5), {kEnter}}), "",
+       "", 4},
       {"Left back to 1 and no further", kText, Keys({Typed("abc"), Repeat(kLeft, 5), {kEnter}}),
        "abc", "abc", 2},
       {"End goes to the last cell", kText, {kEnd, kEnter}, "", "", 55},
@@ -193,7 +194,8 @@ TEST(EditField, TypingAtTheLastCell) {
        std::string(53, ' ') + "8",
        55,
        0},
-      {"numeric: typing past L", numeric_short, Keys({Typed("12345"), {kEnter}}), "125", "125", 4},
+      {"numeric: typing past the last cell", numeric_short, Keys({Typed("12345"), {kEnter}}), "125",
+       "125", 4},
   });
 }
 
@@ -205,9 +207,9 @@ TEST(EditField, InsertAndOverwrite) {
        "XYabc", 4},
       {"insert in the middle", kText, Keys({Typed("abcd"), {kLeft, kLeft}, Typed("-"), {kEnter}}),
        "ab-cd", "ab-cd", 5},
-      {"insert drops position L", four, Keys({Typed("abc"), {kHome}, Typed("XY"), {kEnter}}),
+      {"insert drops the last position", four, Keys({Typed("abc"), {kHome}, Typed("XY"), {kEnter}}),
        "XYab", "XYab", 4},
-      {"insert at L moves nothing and bells", three,
+      {"insert at the last cell moves nothing and bells", three,
        Keys({Typed("ab"), {kEnd}, Typed("Z"), {kEnter}}), "abZ", "abZ", 4, 1},
       {"overwrite replaces", kOverwrite,
        Keys({Typed("abcd"), {kLeft, kLeft}, Typed("-"), {kEnter}}), "ab-d", "ab-d", 5},
@@ -222,7 +224,7 @@ TEST(EditField, DeleteAndBackspace) {
   const FieldSetup four{.length = 4, .insert = true};
   const FieldSetup ten{.length = 10, .insert = true};
   RunCases({
-      {"Del at L blanks the last cell only", four, Keys({Typed("abcd"), {kEnd, kDel, kEnter}}),
+      {"Del at the last cell blanks it only", four, Keys({Typed("abcd"), {kEnd, kDel, kEnter}}),
        "abc", "abc", 5, 1},
       {"Del pulls the right part left", ten, Keys({Typed("abcde"), {kHome, kRight, kDel, kEnter}}),
        "acde", "acde", 3},
@@ -369,7 +371,7 @@ TEST(EditField, RunningOutOfKeysEndsTheInput) {
   EXPECT_THROW(EditField(c, {.length = 54, .insert = true}), InputExhausted);
   EXPECT_EQ(c.cells[11][1], 'a');
   EXPECT_EQ(c.cells[11][2], 'b');
-  EXPECT_EQ(c.column, 4) << "the cursor waits visible at C";
+  EXPECT_EQ(c.column, 4) << "the cursor waits visible at its column";
   EXPECT_TRUE(c.visible);
 }
 
@@ -378,7 +380,8 @@ TEST(EditField, RedirectedOutputGetsTheEcho) {
   c.redirected.on = true;
   c.keys = {"a", "b", kHome, "c", kEnter};
   EXPECT_EQ(EditField(c, {.length = 4, .insert = true}).text, "cab");
-  // Each typed key first shifts positions 4 down to P + 1, then writes itself.
+  // Each typed key first shifts positions 4 down to the one after the
+  // cursor, then writes itself.
   EXPECT_EQ(c.out,
             "   a"
             "  b"
@@ -502,7 +505,7 @@ TEST(EditField, RandomScriptsMatchTheReferenceAtEveryPoll) {
     const std::size_t count = rng() % 40;
     for (std::size_t i = 0; i < count; ++i) keys.push_back(pool[rng() % pool.size()]);
     keys.push_back(rng() % 2 ? kEnter : kEsc);
-    SCOPED_TRACE(testing::Message() << "round " << round << " L=" << length
+    SCOPED_TRACE(testing::Message() << "round " << round << " length=" << length
                                     << " numeric=" << numeric << " insert=" << insert);
 
     Console c;

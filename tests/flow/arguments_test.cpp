@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
 #include "support/tmux_session.h"
 
 namespace velm {
@@ -32,7 +33,7 @@ struct Outcome {
 
 // Returns the version in the project's CMakeLists.txt, or the empty text.
 std::string ProjectVersion() {
-  const std::string cmake = TmuxSession::ReadFile(std::string(VELM_SOURCE_DIR) + "/CMakeLists.txt");
+  const std::string cmake = testing::ReadFile(std::string(VELM_SOURCE_DIR) + "/CMakeLists.txt");
   const std::string marker = "project(velm VERSION ";
   const auto at = cmake.find(marker);
   if (at == std::string::npos) return {};
@@ -71,14 +72,9 @@ std::string Section(const std::string& text, const std::string& heading, const s
 class Arguments : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/velm-arguments-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
+    ASSERT_TRUE(scratch_.ok());
+    dir_ = scratch_.path().string();
     std::filesystem::create_directory(dir_ + "/cwd");
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // Runs velm with args in an empty directory of its own; afterwards that
@@ -99,9 +95,10 @@ class Arguments : public ::testing::Test {
     const std::string err = dir_ + "/stderr";
     std::filesystem::remove(err);
     const auto result = RunCommand(argv, err);
-    return {result.status, result.out, TmuxSession::ReadFile(err)};
+    return {result.status, result.out, testing::ReadFile(err)};
   }
 
+  testing::ScratchDir scratch_{"velm-arguments"};
   std::string dir_;
 };
 
@@ -227,7 +224,7 @@ TEST_F(Arguments, ManualPageHelpAndReadmeAgree) {
   const std::string keys = Squeezed(Section(page, "KEYS", "FILES"));
   const std::string statuses = Squeezed(Section(page, "EXIT STATUS", "EXAMPLES"));
   const std::string help = Squeezed(Velm({"--help"}).out);
-  const std::string readme = TmuxSession::ReadFile(kReadme);
+  const std::string readme = testing::ReadFile(kReadme);
   const std::string readme_statuses = Squeezed(Section(readme, "## Exit status", "## "));
   ASSERT_FALSE(keys.empty() || statuses.empty() || readme_statuses.empty());
   EXPECT_EQ(readme.find("## Editing keys"), std::string::npos) << "a second copy of the keys";

@@ -62,7 +62,7 @@ std::string RedirectedRunFile(const ScratchDir& dir, const std::string& name) {
                                "cd " + ShellQuote(dir.path().string()) + " && printf '1\\r2000\\r" +
                                    name + "\\r' | " + ShellQuote(kVelm) + " > /dev/null"});
   if (run.status != 0) return {};
-  return TmuxSession::ReadFile(dir / std::string(name));
+  return testing::ReadFile(dir / std::string(name));
 }
 
 // Returns the environment of the velm process whose current directory is
@@ -75,7 +75,7 @@ std::string EnvironmentOfVelmIn(const ScratchDir& dir) {
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
     if (std::filesystem::read_symlink(process.path() / "cwd", error) == dir.path() &&
         std::filesystem::read_symlink(process.path() / "exe", error) == velm) {
-      return TmuxSession::ReadFile(process.path() / "environ");
+      return testing::ReadFile(process.path() / "environ");
     }
   }
   return {};
@@ -86,7 +86,7 @@ std::string EnvironmentOfVelmIn(const ScratchDir& dir) {
 std::optional<int> ExitStatusOfVelmIn(const ScratchDir& dir) {
   std::string status;
   WaitUntil([&] {
-    status = TmuxSession::ReadFile(dir / std::string(kStatusFile));
+    status = testing::ReadFile(dir / std::string(kStatusFile));
     return status.find('\n') != std::string::npos;
   });
   if (status.empty()) return std::nullopt;
@@ -104,7 +104,7 @@ std::optional<int> ExitStatusOfVelmIn(const ScratchDir& dir) {
 }
 
 // ---------------------------------------------------------------------------
-// The key table.
+// The keys each terminal family sends.
 
 enum class Effect { kLeft, kRight, kHome, kEnd, kDelete, kUp, kDown, kNothing };
 
@@ -293,7 +293,7 @@ bool Press(const TmuxSession& session, const KeyRow& key) {
                            : session.SendBytes(key.bytes);
 }
 
-// Runs every row of the key table (but Up and Down in the file-name field)
+// Sends every key of kKeyRows (but Up and Down in the file-name field)
 // in the field the session waits in.
 void RunKeyRows(const TmuxSession& session, bool numeric) {
   for (const KeyRow& key : kKeyRows) {
@@ -356,7 +356,7 @@ TEST_P(TerminalMatrix, EditingKeysOfEveryFamilyActAndOtherKeysLeaveTheFieldAlone
   EXPECT_EQ(ExitStatusOfVelmIn(dir), 0);
   EXPECT_TRUE(session.WaitForRow(21, "          CALLED " + column.file_name))
       << "row 21: " << session.Row(21);
-  EXPECT_EQ(TmuxSession::ReadFile(dir / std::string(column.file_name)), expected_file);
+  EXPECT_EQ(testing::ReadFile(dir / std::string(column.file_name)), expected_file);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -473,7 +473,7 @@ TEST_P(WindowSize, DialogueWorksAndShowsTheTopLeftOfTheScreen) {
   const std::vector<std::string> shown = window.Screen();
   EXPECT_EQ(std::find(shown.begin(), shown.end(), "          CALLED CAL.TXT") != shown.end(),
             size.rows >= 21 && size.columns >= 24);
-  EXPECT_EQ(TmuxSession::ReadFile(dir / "CAL.TXT"), expected_file);
+  EXPECT_EQ(testing::ReadFile(dir / "CAL.TXT"), expected_file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowSize,

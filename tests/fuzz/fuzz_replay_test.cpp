@@ -13,6 +13,7 @@
 
 #include "../../fuzz/keys_editor_check.h"
 #include "../../fuzz/numbers_check.h"
+#include "support/scratch.h"
 
 namespace velm::fuzz {
 namespace {
@@ -27,17 +28,12 @@ std::vector<std::filesystem::path> CorpusFiles(const std::string& target) {
   return files;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 template <typename Check>
 void Replay(const std::string& target, Check check) {
   const auto files = CorpusFiles(target);
   ASSERT_FALSE(files.empty()) << "no corpus for " << target;
   for (const auto& file : files) {
-    const std::string bytes = ReadFile(file);
+    const std::string bytes = testing::ReadFile(file);
     EXPECT_EQ(check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "")
         << file.filename();
   }

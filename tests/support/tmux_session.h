@@ -45,6 +45,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/scratch.h"
+
 namespace velm::testing {
 
 using std::chrono::milliseconds;
@@ -402,14 +404,6 @@ class TmuxSession {
     return Tmux({"resize-window", "-t", "t", "-x", std::to_string(size.columns), "-y",
                  std::to_string(size.rows)})
                .status == 0;
-  }
-
-  // Returns the whole content of a file, or the empty text.
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
   }
 
  private:
