@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/key_codes.h"
 #include "errors/errors.h"
 
 namespace velm {
@@ -360,9 +361,9 @@ class ScriptedHost : public ConsoleHost {
 TEST(PollKey, ReturnsWaitingKeysInOrderAndEmptyWhenNoneWaits) {
   Console c;
   EXPECT_EQ(PollKey(c), "");
-  c.keys = {"a", std::string{'\0', 'K'}, "\x03"};
+  c.keys = {"a", KeyText(ExtendedKey::kLeft), "\x03"};
   EXPECT_EQ(PollKey(c), "a");
-  EXPECT_EQ(PollKey(c), std::string({'\0', '\x4B'}));
+  EXPECT_EQ(PollKey(c), KeyText(ExtendedKey::kLeft));
   EXPECT_EQ(PollKey(c), "\x03");
   EXPECT_EQ(PollKey(c), "");
 }

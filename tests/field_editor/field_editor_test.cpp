@@ -260,8 +260,8 @@ TEST(EditField, RefusedKeysBellAndChangeNothing) {
       KeyText(ExtendedKey::kCtrlLeft), KeyText(ExtendedKey::kF12), KeyText(ExtendedKey::kCtrl2),
       "\x03" /* Ctrl-C */, Char(127), Char(128), Char(200), Char(255), Char(0) /* a lone code 0 */,
       "\n", "\x01",
-      // codes no key gives: those of '5' and 'a'
-      std::string{'\0', '5'}, std::string{'\0', 'a'}};
+      // extended codes no key gives, a digit's and a letter's
+      std::string{'\0', '5'}, std::string{'\0', 'r'}};
   const std::vector<std::string> in_numeric_only = {"a", "Z", " ", "+", ",", "e", "H", "K", "P"};
 
   for (const bool numeric : {false, true}) {
