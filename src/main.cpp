@@ -1,4 +1,4 @@
-#include "flow/run.h"
+#include "cli/run.h"
 #include "flow/standard_descriptors.h"
 
 int main(int argc, char** argv) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ constexpr Site kSiteOpenSetUp = 0x050B;
 constexpr Site kSiteWriteOutCut = 0x050C;
 constexpr Site kSiteWriteOut = 0x050D;
 constexpr Site kSiteClose = 0x050E;
+constexpr Site kSiteAttachBadNumber = 0x050F;
+constexpr Site kSiteAttachChannelOpen = 0x0510;
 
 // How the host's errno values are sorted into run-time error codes: when a
 // file is opened or created, and when it is cut, written or closed.
@@ -262,14 +265,21 @@ int FileHost::Truncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int FileHost::Close(int fd) { return ::close(fd); }
 
 void PutFileBytes(Runtime& rt, FileChannel& channel, std::string_view bytes) {
-  for (const char byte : bytes) {
+  while (!bytes.empty()) {
+    // A full buffer is written out only when another byte comes.
     if (channel.fill == kFileBufferSize) WriteOut(rt, channel);
-    channel.buffer[channel.fill++] = byte;
-    if (byte == '\r') {
-      channel.print_position = 0;
-    } else if (static_cast<unsigned char>(byte) >= 32) {
-      ++channel.print_position;  // modulo 256
+    const std::size_t room = kFileBufferSize - channel.fill;
+    const std::string_view part = bytes.substr(0, room);
+    std::memcpy(channel.buffer.data() + channel.fill, part.data(), part.size());
+    channel.fill = static_cast<std::uint16_t>(channel.fill + part.size());
+    for (const char byte : part) {
+      if (byte == '\r') {
+        channel.print_position = 0;
+      } else if (static_cast<unsigned char>(byte) >= 32) {
+        ++channel.print_position;  // modulo 256
+      }
     }
+    bytes.remove_prefix(part.size());
   }
 }
 
@@ -309,6 +319,19 @@ void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n) {
   channel->full_name = full_name;
   channel->fd = fd;
   channel->is_regular = S_ISREG(status.st_mode);
+  rt.files[number] = std::move(channel);
+}
+
+void AttachForOutput(Runtime& rt, int fd, std::int16_t n) {
+  if (n < 1 || n > kLastChannel) {
+    RaiseRunTimeError(code::kBadFileNameOrNumber, kSiteAttachBadNumber);
+  }
+  const auto number = static_cast<std::uint8_t>(n);
+  if (rt.files[number]) RaiseRunTimeError(code::kFileAlreadyOpen, kSiteAttachChannelOpen);
+  auto channel = std::make_unique<FileChannel>();
+  channel->number = number;
+  channel->fd = fd;
+  channel->truncate_pending = false;
   rt.files[number] = std::move(channel);
 }
 

@@ -18,6 +18,12 @@ namespace velm {
 // unreadable current directory) or the host's refusal (53, 67, 70, 75, 76...).
 void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n);
 
+// Makes the open file descriptor channel n, for output that velm opened
+// itself; the channel owns the descriptor from then on and closes it with the
+// channel. Nothing is cut: the bytes go where the descriptor stands. Raises 52
+// for n outside 1..255 and 55 when n is open.
+void AttachForOutput(Runtime& rt, int fd, std::int16_t n);
+
 // Writes out and closes the listed open channels, all open ones when the
 // list is empty; numbers that are not open are skipped. Afterwards the
 // current channel is the screen. A failure frees the failing channel first,

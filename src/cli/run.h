@@ -1,4 +1,5 @@
-// The whole run of velm, from the terminal's set-up to the exit status.
+// The whole run of velm: the command line decides between the dialogue, the
+// documents, --help and --version.
 #pragma once
 
 namespace velm {

@@ -1,0 +1,188 @@
+#include "cli/command_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "cli/documents.h"
+#include "cli/safe_file.h"
+#include "errors/errors.h"
+#include "output/files.h"
+
+namespace velm {
+namespace {
+
+constexpr std::int16_t kChannel = 1;
+
+// The real host calls, remembering why the last write or close failed, so
+// the report can name the reason itself ("No space left on device") rather
+// than the channel's error code.
+class RememberingHost final : public FileHost {
+ public:
+  ssize_t Write(int fd, const void* data, std::size_t size) override {
+    const ssize_t written = FileHost::Write(fd, data, size);
+    if (written < 0) error = errno;
+    if (written == 0) error = ENOSPC;
+    return written;
+  }
+  int Close(int fd) override {
+    const int result = FileHost::Close(fd);
+    if (result != 0 && errno != EINTR) error = errno;
+    return result;
+  }
+  int error = 0;
+};
+
+bool WriteAll(int fd, std::string_view text, int& error) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Where the documents go, as the messages name it.
+struct Destination {
+  std::string name;  // "-" for standard output
+  std::string Subject() const { return name == "-" ? "write error" : name; }
+};
+
+void ReportFailure(const Destination& destination, int error) {
+  ReportError(destination.Subject() + ": " + std::strerror(error));
+}
+
+// Writes the months [first, first + count) (counted from January of the first
+// year) into one destination, safely. Returns 0 or 1 after a report.
+int WriteDestination(const Destination& destination, long first, long count, bool no_clobber) {
+  OutputFile file;
+  if (const int error = file.Open(destination.name, no_clobber); error != 0) {
+    ReportFailure(destination, error);
+    return 1;
+  }
+  Runtime rt;
+  RememberingHost host;
+  rt.file_host = &host;
+  try {
+    AttachForOutput(rt, file.fd(), kChannel);
+    for (long i = first; i < first + count; ++i) {
+      WriteMonthDocument(rt, static_cast<int>(i % 12) + 1, static_cast<int>(i / 12) + kFirstYear);
+    }
+    CloseChannels(rt);
+  } catch (const RunTimeError& error) {
+    // The channel is freed when its write-out fails; anything else leaves it
+    // open, and its descriptor is closed here.
+    if (rt.files[kChannel]) {
+      close(rt.files[kChannel]->fd);
+      rt.files[kChannel].reset();
+    }
+    file.Abandon();
+    ReportFailure(destination, host.error != 0                   ? host.error
+                               : error.code() == code::kDiskFull ? ENOSPC
+                                                                 : EIO);
+    return 1;
+  }
+  if (const int error = file.Commit(); error != 0) {
+    ReportFailure(destination, error);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ReportError(std::string_view line) {
+  const std::string text = "velm: " + std::string(line) + "\n";
+  int ignored = 0;
+  WriteAll(STDERR_FILENO, text, ignored);
+}
+
+int WriteStandardOutput(std::string_view text) {
+  int error = 0;
+  if (WriteAll(STDOUT_FILENO, text, error)) return 0;
+  ReportError(std::string("write error: ") + std::strerror(error));
+  return 1;
+}
+
+int RunDocuments(const Options& options) {
+  InstallOutputSignals();
+  const long first = (options.first_year - kFirstYear) * 12L + (options.first_month - 1);
+  const std::string output = options.output.empty() ? "-" : options.output;
+  if (!options.split) {
+    return WriteDestination({output}, first, options.months, options.no_clobber);
+  }
+  for (long i = first; i < first + options.months; ++i) {
+    const int month = static_cast<int>(i % 12) + 1;
+    const int year = static_cast<int>(i / 12) + kFirstYear;
+    const Destination destination{ExpandSplitPattern(output, month, year)};
+    if (WriteDestination(destination, i, 1, options.no_clobber) != 0) return 1;
+  }
+  return 0;
+}
+
+std::string HelpText() {
+  return std::string(kUsageLine) +
+         "\n"
+         "\n"
+         "Writes a calendar page and a day-by-day journal template for a month as\n"
+         "plain text (lines end CR CR LF, ready for a word processor).\n"
+         "\n"
+         "  velm                              ask for the month, the year and a file\n"
+         "  velm [OPTION]... MONTH YEAR       write one month\n"
+         "  velm [OPTION]... YEAR             write the twelve months of YEAR\n"
+         "  velm [OPTION]... -n N MONTH YEAR  write N months from MONTH YEAR on\n"
+         "\n"
+         "MONTH is 1-12, an English month name or its first three letters, in any\n"
+         "letter case; YEAR is a whole number from -999 to 9999 (0 is the year before\n"
+         "1). The months are written one after another to standard output.\n"
+         "\n"
+         "Options:\n"
+         "  -o, --output=FILE  write to FILE (\"-\" is standard output); an old FILE is\n"
+         "                     replaced only once the new one is complete\n"
+         "  -n, --months=N     write N months from MONTH YEAR (or January YEAR) on\n"
+         "      --split        one file per month: FILE is a pattern in which %Y is\n"
+         "                     the year (2000, 0005, -005), %m the month (01-12)\n"
+         "                     and %% a \"%\"\n"
+         "      --no-clobber   never replace an existing file\n"
+         "  -h, --help         show this help and exit\n"
+         "  -V, --version      show the version and exit\n"
+         "\n"
+         "Without MONTH and YEAR velm asks for the month number (1-12), the year\n"
+         "(exactly four characters) and the name of the output file.\n"
+         "\n"
+         "Keys in a field:\n"
+         "  Left, Right, Home, End  move within the field\n"
+         "  Backspace               move the character under the cursor left\n"
+         "  Delete                  delete under the cursor\n"
+         "  Enter, Esc              end the field\n"
+         "  Up, Down                end the field with the answer UP or DN\n"
+         "Number fields take only -.0123456789; any other refused key rings the bell.\n"
+         "\n"
+         "With standard input redirected every byte is one key, for instance:\n"
+         "  printf '1\\r2000\\rCAL.TXT\\r' | velm > /dev/null\n"
+         "\n"
+         "Examples:\n"
+         "  velm $(date -d \"$(date +%Y-%m-15) +1 month\" '+%m %Y') -o next.txt\n"
+         "  velm 2026 --split -o 'journal-%Y-%m.txt'\n"
+         "  velm feb 2024 | tr -d '\\r' | less\n"
+         "\n"
+         "Exit status: 0 when the file was written, 1 after an error report or an\n"
+         "early end of input, 2 for a usage error, 128+n when ended by signal n.\n";
+}
+
+std::string VersionText() {
+  return "velm " VELM_VERSION
+         "\n"
+         "Copyright (C) 2026 the velm developers.\n"
+         "License MIT: <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+}  // namespace velm

@@ -1,0 +1,15 @@
+// The command line's documents: the page of one month, written through the
+// same print statements, number model and calendar as the dialogue's file.
+#pragma once
+
+#include "output/runtime.h"
+
+namespace velm {
+
+// Writes the document of the month (1..12) of the year (-999..9999) to file
+// channel 1: byte for byte the file the dialogue writes for the answers
+// "month" and the year's four characters (0005, -005). The channel must stand
+// at the start of a line. Raises the file channel's errors.
+void WriteMonthDocument(Runtime& rt, int month, int year);
+
+}  // namespace velm

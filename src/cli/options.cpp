@@ -1,0 +1,348 @@
+#include "cli/options.h"
+
+#include <getopt.h>
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velm {
+namespace {
+
+// The codes getopt_long gives for each option: the short letter where there
+// is one, a number above the byte range where there is none.
+enum OptionCode : int {
+  kHelp = 'h',
+  kVersion = 'V',
+  kOutput = 'o',
+  kMonths = 'n',
+  kSplit = 256,
+  kNoClobber,
+};
+
+// One row per option: its long name, whether it takes a value, and its code;
+// the short form is the code itself when the code is a letter. Long names
+// follow util-linux cal where the meaning is the same (-n, --months).
+struct OptionRow {
+  const char* name;
+  int has_arg;  // no_argument, required_argument or optional_argument
+  int code;
+};
+constexpr std::array kOptionTable{
+    OptionRow{"help", no_argument, kHelp},
+    OptionRow{"version", no_argument, kVersion},
+    OptionRow{"output", required_argument, kOutput},
+    OptionRow{"months", required_argument, kMonths},
+    OptionRow{"split", no_argument, kSplit},
+    OptionRow{"no-clobber", no_argument, kNoClobber},
+};
+
+bool IsShort(int code) { return code > 0 && code < 128; }
+
+// "-" first: arguments come back in order as code 1, so a negative YEAR can
+// be recognised before getopt would read it as options; ":" next: a missing
+// value is told apart from an unknown option, and getopt prints nothing.
+std::string ShortOptions() {
+  std::string text = "-:";
+  for (const OptionRow& row : kOptionTable) {
+    if (!IsShort(row.code)) continue;
+    text += static_cast<char>(row.code);
+    if (row.has_arg == required_argument) text += ":";
+    if (row.has_arg == optional_argument) text += "::";
+  }
+  return text;
+}
+
+std::vector<option> LongOptions() {
+  std::vector<option> table;
+  for (const OptionRow& row : kOptionTable) {
+    table.push_back(option{row.name, row.has_arg, nullptr, row.code});
+  }
+  table.push_back(option{nullptr, 0, nullptr, 0});
+  return table;
+}
+
+// The name of an option as the user may write it, for messages.
+std::string OptionName(int code) {
+  for (const OptionRow& row : kOptionTable) {
+    if (row.code == code) {
+      return IsShort(code) ? "-" + std::string(1, static_cast<char>(code)) : "--" + std::string(row.name);
+    }
+  }
+  return "?";
+}
+
+// The message for a long option getopt refused: unknown, ambiguous, a value
+// it does not take, or a missing value. The element is the argument as typed.
+std::string LongOptionError(std::string_view element, bool missing_value) {
+  std::string_view name = element.substr(2);
+  const bool has_value = name.find('=') != std::string_view::npos;
+  name = name.substr(0, name.find('='));
+  int matches = 0;
+  const OptionRow* match = nullptr;
+  for (const OptionRow& row : kOptionTable) {
+    const std::string_view full = row.name;
+    if (full == name) {
+      matches = 1;
+      match = &row;
+      break;
+    }
+    if (full.starts_with(name)) {
+      ++matches;
+      match = &row;
+    }
+  }
+  const std::string quoted = "'--" + std::string(name) + "'";
+  if (matches == 0) return "unrecognized option '" + std::string(element) + "'";
+  if (matches > 1) return "option " + quoted + " is ambiguous";
+  const std::string full = "'--" + std::string(match->name) + "'";
+  if (missing_value) return "option " + full + " requires an argument";
+  if (has_value) return "option " + full + " doesn't allow an argument";
+  return "invalid option " + quoted;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// An element that starts like a negative number is an argument, not options.
+bool LooksNegative(std::string_view element) {
+  return element.size() >= 2 && element[0] == '-' && IsDigit(element[1]);
+}
+
+// A whole number with an optional sign and any leading zeros, within limit;
+// nullopt for anything else.
+std::optional<long> WholeNumber(std::string_view text, long limit) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  long value = 0;
+  for (const char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > limit) return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The English month names as people spell them; "Febuary", as velm's pages
+// have it, is accepted beside them.
+constexpr std::array<std::string_view, 12> kEnglishMonths{
+    "january", "february", "march",     "april",   "may",      "june",
+    "july",    "august",   "september", "october", "november", "december"};
+constexpr std::string_view kVelmFebruary = "febuary";
+
+// Checks a --split pattern; returns the fault, or the empty text.
+std::string SplitPatternFault(std::string_view pattern) {
+  bool month = false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') continue;
+    if (i + 1 == pattern.size()) return "the --split pattern '" + std::string(pattern) + "' ends in '%'";
+    const char conversion = pattern[++i];
+    if (conversion == 'm') month = true;
+    if (conversion != 'm' && conversion != 'Y' && conversion != '%') {
+      return "unknown conversion '%" + std::string(1, conversion) + "' in the --split pattern '" +
+             std::string(pattern) + "' (%Y, %m and %% are known)";
+    }
+  }
+  if (!month) return "the --split pattern '" + std::string(pattern) + "' has no %m";
+  return {};
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string MonthYearText(int month, int year) {
+  static constexpr std::array<std::string_view, 12> kNames{
+      "January", "February", "March",     "April",   "May",      "June",
+      "July",    "August",   "September", "October", "November", "December"};
+  return std::string(kNames[static_cast<std::size_t>(month - 1)]) + " " + std::to_string(year);
+}
+
+ParsedCommandLine Error(std::string text) { return {Options{}, std::move(text)}; }
+
+}  // namespace
+
+int ParseMonthArgument(std::string_view text) {
+  if (const auto number = WholeNumber(text, 99); number && text[0] != '-' && text[0] != '+') {
+    return *number >= 1 && *number <= 12 ? static_cast<int>(*number) : 0;
+  }
+  for (std::size_t i = 0; i < kEnglishMonths.size(); ++i) {
+    if (SameLetters(text, kEnglishMonths[i]) || SameLetters(text, kEnglishMonths[i].substr(0, 3))) {
+      return static_cast<int>(i) + 1;
+    }
+  }
+  return SameLetters(text, kVelmFebruary) ? 2 : 0;
+}
+
+bool ParseYearArgument(std::string_view text, int& year) {
+  const auto number = WholeNumber(text, 99999);
+  if (!number || *number < kFirstYear || *number > kLastYear) return false;
+  year = static_cast<int>(*number);
+  return true;
+}
+
+std::string FourCharacterYear(int year) {
+  char text[8];
+  std::snprintf(text, sizeof text, year < 0 ? "-%03d" : "%04d", year < 0 ? -year : year);
+  return text;
+}
+
+std::string ExpandSplitPattern(std::string_view pattern, int month, int year) {
+  std::string name;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%' || i + 1 == pattern.size()) {
+      name += pattern[i];
+      continue;
+    }
+    const char conversion = pattern[++i];
+    if (conversion == 'Y') {
+      name += FourCharacterYear(year);
+    } else if (conversion == 'm') {
+      name += static_cast<char>('0' + month / 10);
+      name += static_cast<char>('0' + month % 10);
+    } else {
+      name += conversion;
+    }
+  }
+  return name;
+}
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
+  // getopt_long wants a mutable argv; with "-" first it does not permute it.
+  std::vector<std::string> storage{"velm"};
+  storage.insert(storage.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& element : storage) argv.push_back(element.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+  const std::string short_options = ShortOptions();
+  const std::vector<option> long_options = LongOptions();
+
+  Options options;
+  std::vector<std::string> positional;
+  bool months_given = false;
+  int first_document_option = 0;  // the first option only a document uses
+  const auto document_option = [&](int code) {
+    if (first_document_option == 0) first_document_option = code;
+  };
+
+  optind = 0;  // a full reset of getopt's state, as glibc defines it
+  opterr = 0;
+  bool in_cluster = false;  // getopt is part way through "-abc"
+  for (;;) {
+    if (optind == 0) optind = 1;
+    if (!in_cluster && optind < argc && LooksNegative(storage[static_cast<std::size_t>(optind)])) {
+      positional.push_back(storage[static_cast<std::size_t>(optind++)]);
+      continue;
+    }
+    const int element_index = optind;
+    const int code = getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(),
+                                 nullptr);
+    if (code == -1) break;
+    const std::string element =
+        element_index < argc ? storage[static_cast<std::size_t>(element_index)] : "";
+    in_cluster = optind == element_index && !element.starts_with("--");
+    switch (code) {
+      case 1:
+        positional.emplace_back(optarg);
+        break;
+      case kHelp:
+        options.action = Options::Action::kHelp;
+        return {options, {}};
+      case kVersion:
+        options.action = Options::Action::kVersion;
+        return {options, {}};
+      case kOutput:
+        document_option(code);
+        options.output = optarg;
+        if (options.output.empty()) return Error("option '" + OptionName(code) + "': empty file name");
+        break;
+      case kMonths: {
+        document_option(code);
+        months_given = true;
+        const auto count = WholeNumber(optarg, kMostMonths);
+        if (!count || *count < 1 || std::string_view(optarg).starts_with('-')) {
+          return Error("invalid number of months " + Quoted(optarg) + " (a whole number from 1 on)");
+        }
+        options.months = *count;
+        break;
+      }
+      case kSplit:
+        document_option(code);
+        options.split = true;
+        break;
+      case kNoClobber:
+        document_option(code);
+        options.no_clobber = true;
+        break;
+      case ':':
+        if (element.starts_with("--")) return Error(LongOptionError(element, true));
+        return Error("option requires an argument -- '" + std::string(1, static_cast<char>(optopt)) + "'");
+      default:  // '?'
+        if (element.starts_with("--")) return Error(LongOptionError(element, false));
+        return Error("invalid option -- '" + std::string(1, static_cast<char>(optopt)) + "'");
+    }
+  }
+  // After "--" every element is an argument.
+  for (int i = optind; i < argc; ++i) positional.push_back(storage[static_cast<std::size_t>(i)]);
+
+  if (positional.empty()) {
+    if (first_document_option != 0) {
+      return Error("option '" + OptionName(first_document_option) +
+                   "' needs a MONTH and YEAR, or a YEAR");
+    }
+    return {options, {}};
+  }
+  if (positional.size() > 2) return Error("unexpected argument " + Quoted(positional[2]));
+
+  options.action = Options::Action::kDocuments;
+  if (positional.size() == 1) {
+    if (!ParseYearArgument(positional[0], options.first_year)) {
+      if (ParseMonthArgument(positional[0]) != 0) {
+        return Error("missing YEAR after the month " + Quoted(positional[0]));
+      }
+      return Error("invalid year " + Quoted(positional[0]) + " (a whole number from -999 to 9999)");
+    }
+    options.first_month = 1;
+    if (!months_given) options.months = 12;
+  } else {
+    options.first_month = ParseMonthArgument(positional[0]);
+    if (options.first_month == 0) {
+      return Error("invalid month " + Quoted(positional[0]) +
+                   " (1-12, a month name or its first three letters)");
+    }
+    if (!ParseYearArgument(positional[1], options.first_year)) {
+      return Error("invalid year " + Quoted(positional[1]) + " (a whole number from -999 to 9999)");
+    }
+    if (!months_given) options.months = 1;
+  }
+
+  const long first = (options.first_year - kFirstYear) * 12L + (options.first_month - 1);
+  if (first + options.months > kMostMonths) {
+    return Error(std::to_string(options.months) + " months from " +
+                 MonthYearText(options.first_month, options.first_year) +
+                 " run past December 9999");
+  }
+
+  const bool to_standard_output = options.output.empty() || options.output == "-";
+  if (options.split) {
+    if (to_standard_output) return Error("option '--split' needs -o PATTERN naming the files");
+    if (std::string fault = SplitPatternFault(options.output); !fault.empty()) return Error(fault);
+  }
+  return {options, {}};
+}
+
+}  // namespace velm

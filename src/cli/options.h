@@ -1,0 +1,82 @@
+// The command line: what velm is asked to do, parsed from argv with
+// getopt_long (options and arguments in any order, "--" ends the options).
+//
+//   velm                              the dialogue
+//   velm [OPTION]... MONTH YEAR       one month
+//   velm [OPTION]... YEAR             the twelve months of YEAR
+//   velm [OPTION]... -n N MONTH YEAR  N months from MONTH YEAR on
+//
+// Without MONTH and YEAR and without an option that only a document can use
+// (-o, -n, --split, --no-clobber), velm runs the dialogue.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace velm {
+
+// The one-line usage, as --help and every usage error show it.
+inline constexpr std::string_view kUsageLine = "usage: velm [OPTION]... [[MONTH] YEAR]";
+
+// The years a command-line document may name, and the most months a run can
+// cover (every month of those years).
+inline constexpr int kFirstYear = -999;
+inline constexpr int kLastYear = 9999;
+inline constexpr long kMostMonths = (kLastYear - kFirstYear + 1) * 12L;  // 131,988
+
+struct Options {
+  enum class Action {
+    kDialogue,   // no MONTH or YEAR: the dialogue, exactly as without arguments
+    kHelp,       // -h, --help
+    kVersion,    // -V, --version
+    kDocuments,  // the documents of the months below
+  };
+  Action action = Action::kDialogue;
+
+  // The months to write (kDocuments): count months from first_month of
+  // first_year on, in calendar order.
+  int first_month = 1;  // 1..12
+  int first_year = 0;   // kFirstYear..kLastYear
+  long months = 1;      // 1..kMostMonths, never past December of kLastYear
+
+  // Where the documents go: standard output when empty or "-"; with split,
+  // a pattern of file names (%Y the year, %m the two-digit month, %% a "%").
+  std::string output;
+  bool split = false;       // one file per month
+  bool no_clobber = false;  // an existing file is never touched
+
+  // Page options (week start, format, ...) join here; they apply in both the
+  // dialogue and the documents.
+};
+
+// The outcome of parsing: the options, or the text of a usage error (one line
+// naming the fault, without "velm: " and without a line end).
+struct ParsedCommandLine {
+  Options options;
+  std::string error;  // empty when the command line is valid
+};
+
+// Parses the arguments after the program name. A pure function of its
+// arguments: getopt_long's own state is reset first, and it prints nothing.
+ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments);
+
+// Returns the month 1..12 of a MONTH argument (1-12 with any leading zeros,
+// an English month name or its first three letters in any letter case,
+// "Febuary" too), or 0 when it is none of them.
+int ParseMonthArgument(std::string_view text);
+
+// Returns true and sets year for a YEAR argument: a whole number from -999 to
+// 9999 with an optional sign and any leading zeros.
+bool ParseYearArgument(std::string_view text, int& year);
+
+// Returns the year as the dialogue's four-character answer gives it: 2000,
+// 0005, 0000, -005.
+std::string FourCharacterYear(int year);
+
+// Expands a --split pattern for one month: %Y the four-character year, %m
+// the two-digit month, %% a "%". The pattern must have been accepted by the
+// parser.
+std::string ExpandSplitPattern(std::string_view pattern, int month, int year);
+
+}  // namespace velm

@@ -1,0 +1,61 @@
+// Output files of the command line, written so that a failure never damages
+// what was there.
+//
+// A regular file (or a name that does not exist yet) is written to a
+// temporary file ".velm-XXXXXX" in the same folder, which is renamed over the
+// name only when it is complete; the new file gets the old one's permission
+// bits (0666 less the umask for a new one) and, where velm may, its owner and
+// group. A symbolic link is followed to the file it names, which is replaced;
+// the link stays. A FIFO or a device is written in place, as standard output
+// is. With no-clobber a name that exists in any form is refused, and the
+// rename itself refuses to replace one that appears meanwhile.
+//
+// SIGINT, SIGTERM and SIGHUP remove the temporary file and end velm with
+// status 128 + n; only SIGKILL or a crash can leave one behind.
+#pragma once
+
+#include <string>
+
+namespace velm {
+
+// The prefix of every temporary file velm makes.
+inline constexpr char kTemporaryPrefix[] = ".velm-";
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { Abandon(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Opens the file for writing (standard output for "-"); returns 0, or the
+  // errno value of the refusal (EEXIST under no-clobber). Nothing is changed
+  // on a refusal.
+  int Open(const std::string& name, bool no_clobber);
+
+  // The descriptor to write to; whoever writes closes it (standard output
+  // included), and Commit comes after that close.
+  int fd() const { return fd_; }
+
+  // Puts the complete file in place: renames the temporary over the name.
+  // Returns 0 or the errno value of the failure, after which the temporary
+  // is gone and the old file is as it was. Nothing to do when written in place.
+  int Commit();
+
+  // Removes the temporary file, if any; the old file stays as it was.
+  void Abandon() noexcept;
+
+ private:
+  int fd_ = -1;
+  std::string temporary_;  // empty when written in place
+  std::string target_;     // the file the temporary replaces
+  bool no_clobber_ = false;
+};
+
+// Installs what output files need for the run: SIGINT, SIGTERM and SIGHUP
+// remove the temporary file and end velm with status 128 + n; SIGXFSZ is
+// ignored, so a write past the file size limit fails with EFBIG and is
+// reported.
+void InstallOutputSignals();
+
+}  // namespace velm

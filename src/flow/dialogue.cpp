@@ -1,0 +1,37 @@
+#include "flow/dialogue.h"
+
+#include "console/terminal.h"
+#include "flow/end_run.h"
+#include "flow/main_flow.h"
+
+namespace velm {
+
+int RunDialogue() {
+  Runtime rt;
+  Terminal terminal;
+  try {
+    terminal.Start(rt.console);
+  } catch (const TerminalSetupFailed&) {
+    WriteStartupRefusal(kRunTimeInitializationFailed);
+    return 1;
+  } catch (const OutputLost&) {
+    return 1;
+  }
+
+  Ending ending;
+  try {
+    MainFlow(rt);
+  } catch (const RunTimeError& error) {
+    ReportRunTimeError(rt, error);
+    ending = {Ending::Kind::kRunTimeError, 0};
+  } catch (const InputExhausted&) {
+    ending = {Ending::Kind::kInputExhausted, 0};
+  } catch (const SignalEnding& signal) {
+    ending = {Ending::Kind::kSignal, signal.signal_number()};
+  } catch (const OutputLost&) {
+    ending = {Ending::Kind::kOutputLost, 0};
+  }
+  return EndRun(rt, terminal, ending);
+}
+
+}  // namespace velm
