@@ -67,6 +67,7 @@ int WriteDestination(const Destination& destination, long first, long count, boo
     return 1;
   }
   Runtime rt;
+  rt.has_screen = false;  // the document alone: no echo, no screen
   RememberingHost host;
   rt.file_host = &host;
   try {

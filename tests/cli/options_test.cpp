@@ -1,0 +1,210 @@
+// The option grammar as one table: every good form with what it asks for,
+// and every usage error with its message.
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velm {
+namespace {
+
+using Action = Options::Action;
+
+struct GrammarRow {
+  std::vector<std::string> args;
+  std::string error;  // the whole message; empty for a good form
+  Action action = Action::kDocuments;
+  int month = 1;
+  int year = 0;
+  long months = 1;
+  std::string output;
+  bool split = false;
+  bool no_clobber = false;
+};
+
+std::string Shown(const std::vector<std::string>& args) {
+  std::string shown;
+  for (const std::string& a : args) shown += "[" + a + "]";
+  return shown;
+}
+
+TEST(CommandLineGrammar, EveryFormAndEveryUsageError) {
+  const std::vector<GrammarRow> rows = {
+      // The dialogue: nothing that asks for a document.
+      {.args = {}, .action = Action::kDialogue},
+      {.args = {"--"}, .action = Action::kDialogue},
+      // Help and version, whatever follows them; an error before them counts.
+      {.args = {"-h"}, .action = Action::kHelp},
+      {.args = {"--help"}, .action = Action::kHelp},
+      {.args = {"--he"}, .action = Action::kHelp},
+      {.args = {"--help", "x", "-Q"}, .action = Action::kHelp},
+      {.args = {"-V"}, .action = Action::kVersion},
+      {.args = {"--version"}, .action = Action::kVersion},
+      {.args = {"--versio"}, .action = Action::kVersion},
+      {.args = {"--version", "--help"}, .action = Action::kVersion},
+      {.args = {"1", "2000", "-h"}, .action = Action::kHelp},
+      {.args = {"-Q", "--help"}, .error = "invalid option -- 'Q'"},
+      // One month: numbers with leading zeros, names and three letters in any
+      // case, "Febuary" as velm spells it.
+      {.args = {"1", "2000"}, .month = 1, .year = 2000},
+      {.args = {"03", "0005"}, .month = 3, .year = 5},
+      {.args = {"3", "5"}, .month = 3, .year = 5},
+      {.args = {"12", "+2000"}, .month = 12, .year = 2000},
+      {.args = {"january", "2000"}, .month = 1, .year = 2000},
+      {.args = {"FEB", "2024"}, .month = 2, .year = 2024},
+      {.args = {"Febuary", "2024"}, .month = 2, .year = 2024},
+      {.args = {"february", "2024"}, .month = 2, .year = 2024},
+      {.args = {"SeP", "1752"}, .month = 9, .year = 1752},
+      {.args = {"dec", "9999"}, .month = 12, .year = 9999},
+      // Negative years are arguments, not options, wherever they stand.
+      {.args = {"3", "-5"}, .month = 3, .year = -5},
+      {.args = {"3", "-005"}, .month = 3, .year = -5},
+      {.args = {"1", "-999"}, .month = 1, .year = -999},
+      {.args = {"1", "-0"}, .month = 1, .year = 0},
+      {.args = {"-1"}, .month = 1, .year = -1, .months = 12},
+      // A year alone: its twelve months.
+      {.args = {"2000"}, .month = 1, .year = 2000, .months = 12},
+      {.args = {"0"}, .month = 1, .year = 0, .months = 12},
+      // -n: months from MONTH YEAR on, or from January of a YEAR.
+      {.args = {"-n", "3", "11", "1999"}, .month = 11, .year = 1999, .months = 3},
+      {.args = {"--months=3", "11", "1999"}, .month = 11, .year = 1999, .months = 3},
+      {.args = {"-n3", "2000"}, .month = 1, .year = 2000, .months = 3},
+      {.args = {"-n", "131988", "1", "-999"}, .month = 1, .year = -999, .months = 131988},
+      {.args = {"-n", "1", "12", "9999"}, .month = 12, .year = 9999, .months = 1},
+      // Options and arguments in any order; "--" ends the options.
+      {.args = {"1", "-o", "f.txt", "2000"}, .month = 1, .year = 2000, .output = "f.txt"},
+      {.args = {"--output=f.txt", "1", "2000"}, .month = 1, .year = 2000, .output = "f.txt"},
+      {.args = {"-of.txt", "1", "2000"}, .month = 1, .year = 2000, .output = "f.txt"},
+      {.args = {"1", "2000", "-o", "-"}, .month = 1, .year = 2000, .output = "-"},
+      {.args = {"-o", "-x", "1", "2000"}, .month = 1, .year = 2000, .output = "-x"},
+      {.args = {"-o", "a", "-o", "b", "1", "2000"}, .month = 1, .year = 2000, .output = "b"},
+      {.args = {"--", "1", "-5"}, .month = 1, .year = -5},
+      {.args = {"-o", "f", "--", "-5"}, .month = 1, .year = -5, .months = 12, .output = "f"},
+      {.args = {"2000", "--split", "-o", "j-%Y-%m.txt"},
+       .month = 1,
+       .year = 2000,
+       .months = 12,
+       .output = "j-%Y-%m.txt",
+       .split = true},
+      {.args = {"--no-clobber", "--split", "-n", "2", "5", "2000", "-o", "%m%%"},
+       .month = 5,
+       .year = 2000,
+       .months = 2,
+       .output = "%m%%",
+       .split = true,
+       .no_clobber = true},
+      {.args = {"1", "2000", "--no-c", "-o", "f"},
+       .month = 1,
+       .year = 2000,
+       .output = "f",
+       .no_clobber = true},
+
+      // Unknown options, missing and unwanted values.
+      {.args = {"-x"}, .error = "invalid option -- 'x'"},
+      {.args = {"-v"}, .error = "invalid option -- 'v'"},
+      {.args = {"--HELP"}, .error = "unrecognized option '--HELP'"},
+      {.args = {"--frobnicate=1", "1", "2000"}, .error = "unrecognized option '--frobnicate=1'"},
+      {.args = {"--help=1"}, .error = "option '--help' doesn't allow an argument"},
+      {.args = {"--split=yes", "2000"}, .error = "option '--split' doesn't allow an argument"},
+      {.args = {"1", "2000", "-o"}, .error = "option requires an argument -- 'o'"},
+      {.args = {"1", "2000", "--output"}, .error = "option '--output' requires an argument"},
+      {.args = {"2000", "-n"}, .error = "option requires an argument -- 'n'"},
+      {.args = {"-o", "", "1", "2000"}, .error = "option '-o': empty file name"},
+      // Months, years and counts out of range or not numbers.
+      {.args = {"13", "2000"},
+       .error = "invalid month '13' (1-12, a month name or its first three letters)"},
+      {.args = {"0", "2000"},
+       .error = "invalid month '0' (1-12, a month name or its first three letters)"},
+      {.args = {"1.5", "2000"},
+       .error = "invalid month '1.5' (1-12, a month name or its first three letters)"},
+      {.args = {"+1", "2000"},
+       .error = "invalid month '+1' (1-12, a month name or its first three letters)"},
+      {.args = {"janu", "2000"},
+       .error = "invalid month 'janu' (1-12, a month name or its first three letters)"},
+      {.args = {"1", "10000"}, .error = "invalid year '10000' (a whole number from -999 to 9999)"},
+      {.args = {"1", "-1000"}, .error = "invalid year '-1000' (a whole number from -999 to 9999)"},
+      {.args = {"1", "2000.5"},
+       .error = "invalid year '2000.5' (a whole number from -999 to 9999)"},
+      {.args = {"1", ""}, .error = "invalid year '' (a whole number from -999 to 9999)"},
+      {.args = {"-"}, .error = "invalid year '-' (a whole number from -999 to 9999)"},
+      {.args = {"CAL.TXT"}, .error = "invalid year 'CAL.TXT' (a whole number from -999 to 9999)"},
+      {.args = {"99999999999999999999"},
+       .error = "invalid year '99999999999999999999' (a whole number from -999 to 9999)"},
+      {.args = {"march"}, .error = "missing YEAR after the month 'march'"},
+      {.args = {"-n", "0", "2000"},
+       .error = "invalid number of months '0' (a whole number from 1 on)"},
+      {.args = {"-n", "-3", "2000"},
+       .error = "invalid number of months '-3' (a whole number from 1 on)"},
+      {.args = {"-n", "x", "2000"},
+       .error = "invalid number of months 'x' (a whole number from 1 on)"},
+      {.args = {"-n", "131989", "1", "-999"},
+       .error = "invalid number of months '131989' (a whole number from 1 on)"},
+      {.args = {"-n", "2", "12", "9999"}, .error = "2 months from December 9999 run past December 9999"},
+      {.args = {"-n", "13", "9999"}, .error = "13 months from January 9999 run past December 9999"},
+      // Too many arguments; options that need a month or a year.
+      {.args = {"1", "2000", "x"}, .error = "unexpected argument 'x'"},
+      {.args = {"-o", "f.txt"}, .error = "option '-o' needs a MONTH and YEAR, or a YEAR"},
+      {.args = {"--no-clobber"}, .error = "option '--no-clobber' needs a MONTH and YEAR, or a YEAR"},
+      {.args = {"--split", "-o", "x"}, .error = "option '--split' needs a MONTH and YEAR, or a YEAR"},
+      {.args = {"-n", "2"}, .error = "option '-n' needs a MONTH and YEAR, or a YEAR"},
+      // --split needs a pattern with %m; only %Y, %m and %% are known.
+      {.args = {"2000", "--split"}, .error = "option '--split' needs -o PATTERN naming the files"},
+      {.args = {"2000", "--split", "-o", "-"},
+       .error = "option '--split' needs -o PATTERN naming the files"},
+      {.args = {"2000", "--split", "-o", "y%Y.txt"},
+       .error = "the --split pattern 'y%Y.txt' has no %m"},
+      {.args = {"2000", "--split", "-o", "%m%"}, .error = "the --split pattern '%m%' ends in '%'"},
+      {.args = {"2000", "--split", "-o", "%m-%d"},
+       .error = "unknown conversion '%d' in the --split pattern '%m-%d' (%Y, %m and %% are known)"},
+  };
+  for (const GrammarRow& row : rows) {
+    SCOPED_TRACE(Shown(row.args));
+    const ParsedCommandLine parsed = ParseCommandLine(row.args);
+    EXPECT_EQ(parsed.error, row.error);
+    if (!row.error.empty() || !parsed.error.empty()) continue;
+    const Options& o = parsed.options;
+    EXPECT_EQ(o.action, row.action);
+    if (row.action != Action::kDocuments) continue;
+    EXPECT_EQ(o.first_month, row.month);
+    EXPECT_EQ(o.first_year, row.year);
+    EXPECT_EQ(o.months, row.months);
+    EXPECT_EQ(o.output, row.output);
+    EXPECT_EQ(o.split, row.split);
+    EXPECT_EQ(o.no_clobber, row.no_clobber);
+  }
+}
+
+// getopt_long keeps state between calls; each parse must start afresh, even
+// after one that stopped half-way through a cluster of short options.
+TEST(CommandLineGrammar, EachParseStartsAfresh) {
+  EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"-hQ"}).options.action, Action::kHelp);
+  const ParsedCommandLine again = ParseCommandLine(std::vector<std::string>{"-o", "f", "1", "2000"});
+  EXPECT_EQ(again.error, "");
+  EXPECT_EQ(again.options.output, "f");
+}
+
+TEST(CommandLineGrammar, SplitPatternsExpandYearMonthAndPercent) {
+  struct Row {
+    std::string pattern;
+    int month;
+    int year;
+    std::string name;
+  };
+  const std::vector<Row> rows = {
+      {"journal-%Y-%m.txt", 1, 2000, "journal-2000-01.txt"},
+      {"%Y%m", 12, 5, "000512"},
+      {"%Y/%m", 3, 0, "0000/03"},
+      {"%Y_%m", 7, -5, "-005_07"},
+      {"%Y_%m", 7, -999, "-999_07"},
+      {"100%%-%m", 10, 2000, "100%-10"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.pattern);
+    EXPECT_EQ(ExpandSplitPattern(row.pattern, row.month, row.year), row.name);
+  }
+}
+
+}  // namespace
+}  // namespace velm
