@@ -8,6 +8,7 @@
 
 #include "cli/documents.h"
 #include "cli/safe_file.h"
+#include "console/descriptor.h"
 #include "errors/errors.h"
 #include "output/files.h"
 
@@ -35,19 +36,6 @@ class RememberingHost final : public FileHost {
   int error = 0;
 };
 
-bool WriteAll(int fd, std::string_view text, int& error) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-      return false;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Where the documents go, as the messages name it.
 struct Destination {
   std::string name;  // "-" for standard output
@@ -60,9 +48,10 @@ void ReportFailure(const Destination& destination, int error) {
 
 // Writes the months [first, first + count) (counted from January of the first
 // year) into one destination, safely. Returns 0 or 1 after a report.
-int WriteDestination(const Destination& destination, long first, long count, bool no_clobber) {
+int WriteDestination(const Destination& destination, long first, long count,
+                     const Options& options) {
   OutputFile file;
-  if (const int error = file.Open(destination.name, no_clobber); error != 0) {
+  if (const int error = file.Open(destination.name, options.no_clobber); error != 0) {
     ReportFailure(destination, error);
     return 1;
   }
@@ -73,7 +62,8 @@ int WriteDestination(const Destination& destination, long first, long count, boo
   try {
     AttachForOutput(rt, file.fd(), kChannel);
     for (long i = first; i < first + count; ++i) {
-      WriteMonthDocument(rt, static_cast<int>(i % 12) + 1, static_cast<int>(i / 12) + kFirstYear);
+      WriteMonthDocument(rt, static_cast<int>(i % 12) + 1, static_cast<int>(i / 12) + kFirstYear,
+                         options.page);
     }
     CloseChannels(rt);
   } catch (const RunTimeError& error) {
@@ -99,15 +89,12 @@ int WriteDestination(const Destination& destination, long first, long count, boo
 }  // namespace
 
 void ReportError(std::string_view line) {
-  const std::string text = "velm: " + std::string(line) + "\n";
-  int ignored = 0;
-  WriteAll(STDERR_FILENO, text, ignored);
+  WriteAll(STDERR_FILENO, "velm: " + std::string(line) + "\n");
 }
 
 int WriteStandardOutput(std::string_view text) {
-  int error = 0;
-  if (WriteAll(STDOUT_FILENO, text, error)) return 0;
-  ReportError(std::string("write error: ") + std::strerror(error));
+  if (WriteAll(STDOUT_FILENO, text)) return 0;
+  ReportError(std::string("write error: ") + std::strerror(errno));
   return 1;
 }
 
@@ -116,13 +103,13 @@ int RunDocuments(const Options& options) {
   const long first = (options.first_year - kFirstYear) * 12L + (options.first_month - 1);
   const std::string output = options.output.empty() ? "-" : options.output;
   if (!options.split) {
-    return WriteDestination({output}, first, options.months, options.no_clobber);
+    return WriteDestination({output}, first, options.months, options);
   }
   for (long i = first; i < first + options.months; ++i) {
     const int month = static_cast<int>(i % 12) + 1;
     const int year = static_cast<int>(i / 12) + kFirstYear;
     const Destination destination{ExpandSplitPattern(output, month, year)};
-    if (WriteDestination(destination, i, 1, options.no_clobber) != 0) return 1;
+    if (WriteDestination(destination, i, 1, options) != 0) return 1;
   }
   return 0;
 }
@@ -180,7 +167,7 @@ std::string HelpText() {
 std::string VersionText() {
   return "velm " VELM_VERSION
          "\n"
-         "Copyright (C) 2026 the velm developers.\n"
+         "Copyright (c) 2026 the velm developers\n"
          "License MIT: <https://opensource.org/licenses/MIT>.\n"
          "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";

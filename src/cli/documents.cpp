@@ -9,12 +9,13 @@
 
 namespace velm {
 
-void WriteMonthDocument(Runtime& rt, int month, int year) {
+void WriteMonthDocument(Runtime& rt, int month, int year,
+                        [[maybe_unused]] const PageOptions& page) {
   // The month and the year become singles exactly as the dialogue's answers
   // do: ParseNumber, then ToSingle, of the text the user would have typed.
-  const float month_value = ToSingle(ParseNumber(std::to_string(month)));
-  const float year_value = ToSingle(ParseNumber(FourCharacterYear(year)));
-  const std::string& month_name = MonthNames(RoundToInteger(month_value));
+  const float month_value = ToSingle(Widen(ParseNumber(std::to_string(month))));
+  const float year_value = ToSingle(Widen(ParseNumber(FourCharacterYear(year))));
+  const std::string month_name(MonthName(RoundToInteger(Widen(month_value))));
   const float first_weekday = FirstWeekday(month_value, year_value);
   const float month_length = DaysInMonth(month_value, year_value);
   WriteMonthGrid(rt, month_name, first_weekday, month_length, year_value);

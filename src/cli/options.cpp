@@ -68,7 +68,8 @@ std::vector<option> LongOptions() {
 std::string OptionName(int code) {
   for (const OptionRow& row : kOptionTable) {
     if (row.code == code) {
-      return IsShort(code) ? "-" + std::string(1, static_cast<char>(code)) : "--" + std::string(row.name);
+      return IsShort(code) ? "-" + std::string(1, static_cast<char>(code))
+                           : "--" + std::string(row.name);
     }
   }
   return "?";
@@ -150,7 +151,8 @@ std::string SplitPatternFault(std::string_view pattern) {
   bool month = false;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] != '%') continue;
-    if (i + 1 == pattern.size()) return "the --split pattern '" + std::string(pattern) + "' ends in '%'";
+    if (i + 1 == pattern.size())
+      return "the --split pattern '" + std::string(pattern) + "' ends in '%'";
     const char conversion = pattern[++i];
     if (conversion == 'm') month = true;
     if (conversion != 'm' && conversion != 'Y' && conversion != '%') {
@@ -239,18 +241,24 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
     if (first_document_option == 0) first_document_option = code;
   };
 
-  optind = 0;  // a full reset of getopt's state, as glibc defines it
+  // A full reset of getopt's state, as glibc defines it: a call with optind
+  // 0 forgets where an earlier parse stopped, even inside "-abc". It is made
+  // on the program name alone, so that the loop below may look at the first
+  // element before getopt does.
   opterr = 0;
+  optind = 0;
+  std::array<char*, 2> name_only{argv[0], nullptr};
+  getopt_long(1, name_only.data(), short_options.c_str(), long_options.data(), nullptr);
+  optind = 1;
   bool in_cluster = false;  // getopt is part way through "-abc"
   for (;;) {
-    if (optind == 0) optind = 1;
     if (!in_cluster && optind < argc && LooksNegative(storage[static_cast<std::size_t>(optind)])) {
       positional.push_back(storage[static_cast<std::size_t>(optind++)]);
       continue;
     }
     const int element_index = optind;
-    const int code = getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(),
-                                 nullptr);
+    const int code =
+        getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr);
     if (code == -1) break;
     const std::string element =
         element_index < argc ? storage[static_cast<std::size_t>(element_index)] : "";
@@ -268,14 +276,16 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
       case kOutput:
         document_option(code);
         options.output = optarg;
-        if (options.output.empty()) return Error("option '" + OptionName(code) + "': empty file name");
+        if (options.output.empty())
+          return Error("option '" + OptionName(code) + "': empty file name");
         break;
       case kMonths: {
         document_option(code);
         months_given = true;
         const auto count = WholeNumber(optarg, kMostMonths);
         if (!count || *count < 1 || std::string_view(optarg).starts_with('-')) {
-          return Error("invalid number of months " + Quoted(optarg) + " (a whole number from 1 on)");
+          return Error("invalid number of months " + Quoted(optarg) +
+                       " (a whole number from 1 on)");
         }
         options.months = *count;
         break;
@@ -290,7 +300,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         break;
       case ':':
         if (element.starts_with("--")) return Error(LongOptionError(element, true));
-        return Error("option requires an argument -- '" + std::string(1, static_cast<char>(optopt)) + "'");
+        return Error("option requires an argument -- '" +
+                     std::string(1, static_cast<char>(optopt)) + "'");
       default:  // '?'
         if (element.starts_with("--")) return Error(LongOptionError(element, false));
         return Error("invalid option -- '" + std::string(1, static_cast<char>(optopt)) + "'");

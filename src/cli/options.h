@@ -6,13 +6,16 @@
 //   velm [OPTION]... YEAR             the twelve months of YEAR
 //   velm [OPTION]... -n N MONTH YEAR  N months from MONTH YEAR on
 //
-// Without MONTH and YEAR and without an option that only a document can use
-// (-o, -n, --split, --no-clobber), velm runs the dialogue.
+// Without MONTH and YEAR velm runs the dialogue, with the page options given
+// (an option that only a document can use, -o, -n, --split or --no-clobber,
+// is then a usage error).
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "document/page_options.h"
 
 namespace velm {
 
@@ -46,8 +49,8 @@ struct Options {
   bool split = false;       // one file per month
   bool no_clobber = false;  // an existing file is never touched
 
-  // Page options (week start, format, ...) join here; they apply in both the
-  // dialogue and the documents.
+  // How the pages are laid out, in the dialogue and in the documents alike.
+  PageOptions page;
 };
 
 // The outcome of parsing: the options, or the text of a usage error (one line

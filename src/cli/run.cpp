@@ -11,45 +11,38 @@
 #include "flow/dialogue.h"
 
 namespace velm {
-namespace {
-
-int RunCommandLine(const std::vector<std::string>& arguments, bool& dialogue) {
-  const ParsedCommandLine parsed = ParseCommandLine(arguments);
-  if (!parsed.error.empty()) {
-    // The fault on one line, then the usage line.
-    ReportError(parsed.error + "\n" + std::string(kUsageLine));
-    return 2;
-  }
-  switch (parsed.options.action) {
-    case Options::Action::kHelp:
-      return WriteStandardOutput(HelpText());
-    case Options::Action::kVersion:
-      return WriteStandardOutput(VersionText());
-    case Options::Action::kDocuments:
-      return RunDocuments(parsed.options);
-    case Options::Action::kDialogue:
-      break;
-  }
-  dialogue = true;
-  return 0;
-}
-
-}  // namespace
 
 int RunVelm(int argc, char** argv) {
-  bool dialogue = argc <= 1;
-  if (!dialogue) {
+  // Without arguments the parser is not even asked: the dialogue as it has
+  // always been.
+  Options options;
+  if (argc > 1) {
     try {
-      const int status =
-          RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), dialogue);
-      if (!dialogue) return status;
+      const ParsedCommandLine parsed =
+          ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+      if (!parsed.error.empty()) {
+        // The fault on one line, then the usage line.
+        ReportError(parsed.error + "\n" + std::string(kUsageLine));
+        return 2;
+      }
+      options = parsed.options;
+      switch (options.action) {
+        case Options::Action::kHelp:
+          return WriteStandardOutput(HelpText());
+        case Options::Action::kVersion:
+          return WriteStandardOutput(VersionText());
+        case Options::Action::kDocuments:
+          return RunDocuments(options);
+        case Options::Action::kDialogue:
+          break;
+      }
     } catch (const std::bad_alloc&) {
       ReportError("memory exhausted");
       return 1;
     }
   }
   try {
-    return RunDialogue();
+    return RunDialogue(options.page);
   } catch (const std::bad_alloc&) {
     WriteStartupRefusal(kOutOfMemory);
     return 1;

@@ -156,8 +156,8 @@ int OutputFile::Commit() {
   int result = 0;
   if (!no_clobber_) {
     if (rename(temporary_.c_str(), target_.c_str()) != 0) result = errno;
-  } else if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
-                       RENAME_NOREPLACE) != 0) {
+  } else if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) !=
+             0) {
     result = errno;
     // File systems without the flag: a hard link refuses an existing name
     // just as surely.

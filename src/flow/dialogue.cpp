@@ -6,7 +6,7 @@
 
 namespace velm {
 
-int RunDialogue() {
+int RunDialogue([[maybe_unused]] const PageOptions& page) {
   Runtime rt;
   Terminal terminal;
   try {

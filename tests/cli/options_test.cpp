@@ -14,12 +14,12 @@ using Action = Options::Action;
 
 struct GrammarRow {
   std::vector<std::string> args;
-  std::string error;  // the whole message; empty for a good form
+  std::string error{};  // the whole message; empty for a good form
   Action action = Action::kDocuments;
   int month = 1;
   int year = 0;
   long months = 1;
-  std::string output;
+  std::string output{};
   bool split = false;
   bool no_clobber = false;
 };
@@ -141,13 +141,16 @@ TEST(CommandLineGrammar, EveryFormAndEveryUsageError) {
        .error = "invalid number of months 'x' (a whole number from 1 on)"},
       {.args = {"-n", "131989", "1", "-999"},
        .error = "invalid number of months '131989' (a whole number from 1 on)"},
-      {.args = {"-n", "2", "12", "9999"}, .error = "2 months from December 9999 run past December 9999"},
+      {.args = {"-n", "2", "12", "9999"},
+       .error = "2 months from December 9999 run past December 9999"},
       {.args = {"-n", "13", "9999"}, .error = "13 months from January 9999 run past December 9999"},
       // Too many arguments; options that need a month or a year.
       {.args = {"1", "2000", "x"}, .error = "unexpected argument 'x'"},
       {.args = {"-o", "f.txt"}, .error = "option '-o' needs a MONTH and YEAR, or a YEAR"},
-      {.args = {"--no-clobber"}, .error = "option '--no-clobber' needs a MONTH and YEAR, or a YEAR"},
-      {.args = {"--split", "-o", "x"}, .error = "option '--split' needs a MONTH and YEAR, or a YEAR"},
+      {.args = {"--no-clobber"},
+       .error = "option '--no-clobber' needs a MONTH and YEAR, or a YEAR"},
+      {.args = {"--split", "-o", "x"},
+       .error = "option '--split' needs a MONTH and YEAR, or a YEAR"},
       {.args = {"-n", "2"}, .error = "option '-n' needs a MONTH and YEAR, or a YEAR"},
       // --split needs a pattern with %m; only %Y, %m and %% are known.
       {.args = {"2000", "--split"}, .error = "option '--split' needs -o PATTERN naming the files"},
@@ -180,7 +183,8 @@ TEST(CommandLineGrammar, EveryFormAndEveryUsageError) {
 // after one that stopped half-way through a cluster of short options.
 TEST(CommandLineGrammar, EachParseStartsAfresh) {
   EXPECT_EQ(ParseCommandLine(std::vector<std::string>{"-hQ"}).options.action, Action::kHelp);
-  const ParsedCommandLine again = ParseCommandLine(std::vector<std::string>{"-o", "f", "1", "2000"});
+  const ParsedCommandLine again =
+      ParseCommandLine(std::vector<std::string>{"-o", "f", "1", "2000"});
   EXPECT_EQ(again.error, "");
   EXPECT_EQ(again.options.output, "f");
 }

@@ -1,6 +1,6 @@
-// velm's command line: --help, --version and the usage error, run as the real
-// binary with standard input from /dev/null; and the manual page, which must
-// render without warnings and agree with --help and the README.
+// velm's command line: --help, --version and the usage errors, run as the
+// real binary with standard input from /dev/null; and the manual page, which
+// must render without warnings and agree with --help and the README.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -108,7 +108,7 @@ TEST_F(Arguments, HelpGivesTheUsageTheKeysAndTheExitStatusesOnStandardOutput) {
   EXPECT_EQ(help.err, "");
   const std::vector<std::string> lines = Lines(help.out);
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "usage: velm [--help | --version]");
+  EXPECT_EQ(lines[0], "usage: velm [OPTION]... [[MONTH] YEAR]");
   EXPECT_EQ(lines[1], "");
   EXPECT_EQ(help.out.back(), '\n');
   for (const std::string& line : lines) {
@@ -125,52 +125,85 @@ TEST_F(Arguments, HelpGivesTheUsageTheKeysAndTheExitStatusesOnStandardOutput) {
   for (const char* status : {"0 when", "1 after", "2 for a usage error", "128+n"}) {
     EXPECT_NE(text.find(status), std::string::npos) << status;
   }
+  // Both modes: every form of the command line and every option.
+  for (const char* form : {"velm [OPTION]... MONTH YEAR", "velm [OPTION]... YEAR",
+                           "velm [OPTION]... -n N MONTH YEAR"}) {
+    EXPECT_NE(text.find(form), std::string::npos) << form;
+  }
+  for (const char* option : {"-o, --output=FILE", "-n, --months=N", "--split", "--no-clobber",
+                             "-h, --help", "-V, --version", "%Y", "%m", "%%"}) {
+    EXPECT_NE(text.find(option), std::string::npos) << option;
+  }
   EXPECT_TRUE(CwdEmpty());
 }
 
-TEST_F(Arguments, VersionIsTheProjectVersion) {
+// The first line is the project's version; the copyright line is the
+// licence file's, and the licence is named.
+TEST_F(Arguments, VersionIsTheProjectVersionWithItsCopyrightAndLicence) {
   const std::string version = ProjectVersion();
   ASSERT_FALSE(version.empty());
-  const Outcome outcome = Velm({"--version"});
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out, "velm " + version + "\n");
-  EXPECT_EQ(outcome.err, "");
-  EXPECT_TRUE(CwdEmpty());
+  std::string copyright;
+  for (const std::string& line :
+       Lines(testing::ReadFile(std::string(VELM_SOURCE_DIR) + "/LICENSE"))) {
+    if (line.rfind("Copyright", 0) == 0) copyright = line;
+  }
+  ASSERT_FALSE(copyright.empty());
+  for (const char* option : {"--version", "-V"}) {
+    SCOPED_TRACE(option);
+    const Outcome outcome = Velm({option});
+    EXPECT_EQ(outcome.status, 0);
+    const std::vector<std::string> lines = Lines(outcome.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "velm " + version);
+    EXPECT_EQ(lines[1], copyright);
+    EXPECT_NE(outcome.out.find("License MIT"), std::string::npos);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(CwdEmpty());
+  }
 }
 
-TEST_F(Arguments, AnyOtherArgumentIsAOneLineUsageErrorWithStatusTwo) {
+// Every kind of usage error, through the real binary: the fault on one line
+// after "velm: ", then the usage line; status 2; nothing on standard output,
+// no banner, no file.
+TEST_F(Arguments, UsageErrorsNameTheFaultThenGiveTheUsageLineWithStatusTwo) {
   const std::string usage = Lines(Velm({"--help"}).out).at(0);
-  const std::vector<std::vector<std::string>> cases = {
-      {"-h"},
-      {"--HELP"},
-      {"--help=1"},
-      {"--versio"},
-      {"-v"},
-      {"-"},
-      {"--"},
-      {""},
-      {"CAL.TXT"},
-      {"1", "2000"},
-      {"--help", "x"},
-      {"--version", "--help"},
-      {"--version", ""},
+  struct Case {
+    std::vector<std::string> args;
+    std::string fault;
   };
-  for (const auto& args : cases) {
+  const std::vector<Case> cases = {
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"-v"}, "invalid option -- 'v'"},
+      {{"--HELP"}, "unrecognized option '--HELP'"},
+      {{"--help=1"}, "option '--help' doesn't allow an argument"},
+      {{"1", "2000", "-o"}, "option requires an argument -- 'o'"},
+      {{"1", "2000", "--months"}, "option '--months' requires an argument"},
+      {{"13", "2000"}, "invalid month '13' (1-12, a month name or its first three letters)"},
+      {{"Sept", "2000"}, "invalid month 'Sept' (1-12, a month name or its first three letters)"},
+      {{"1", "10000"}, "invalid year '10000' (a whole number from -999 to 9999)"},
+      {{"1", "-1000"}, "invalid year '-1000' (a whole number from -999 to 9999)"},
+      {{""}, "invalid year '' (a whole number from -999 to 9999)"},
+      {{"-"}, "invalid year '-' (a whole number from -999 to 9999)"},
+      {{"CAL.TXT"}, "invalid year 'CAL.TXT' (a whole number from -999 to 9999)"},
+      {{"may"}, "missing YEAR after the month 'may'"},
+      {{"-n", "0", "2000"}, "invalid number of months '0' (a whole number from 1 on)"},
+      {{"-n", "2", "dec", "9999"}, "2 months from December 9999 run past December 9999"},
+      {{"1", "2000", "x"}, "unexpected argument 'x'"},
+      {{"-o", "f.txt"}, "option '-o' needs a MONTH and YEAR, or a YEAR"},
+      {{"-n", "3"}, "option '-n' needs a MONTH and YEAR, or a YEAR"},
+      {{"--split", "-o", "%m"}, "option '--split' needs a MONTH and YEAR, or a YEAR"},
+      {{"--no-clobber"}, "option '--no-clobber' needs a MONTH and YEAR, or a YEAR"},
+      {{"2000", "--split"}, "option '--split' needs -o PATTERN naming the files"},
+      {{"2000", "--split", "-o", "y%Y.txt"}, "the --split pattern 'y%Y.txt' has no %m"},
+  };
+  for (const Case& c : cases) {
     std::string shown;
-    for (const auto& a : args) shown += "[" + a + "]";
+    for (const auto& a : c.args) shown += "[" + a + "]";
     SCOPED_TRACE(shown);
-    const Outcome outcome = Velm(args);
+    const Outcome outcome = Velm(c.args);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "") << "nothing goes to standard output, no banner";
-    ASSERT_FALSE(outcome.err.empty());
-    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1);
-    EXPECT_EQ(outcome.err.back(), '\n');
-    EXPECT_EQ(outcome.err.rfind("velm: ", 0), 0u) << outcome.err;
-    EXPECT_NE(outcome.err.find(usage), std::string::npos) << outcome.err;
-    EXPECT_TRUE(std::any_of(
-        args.begin(), args.end(),
-        [&](const std::string& a) { return outcome.err.find("'" + a + "'") != std::string::npos; }))
-        << "names the argument: " << outcome.err;
+    EXPECT_EQ(outcome.err, "velm: " + c.fault + "\n" + usage + "\n");
     EXPECT_TRUE(CwdEmpty());
   }
 }
@@ -202,7 +235,7 @@ TEST_F(Arguments, ManualPageRendersWithoutWarnings) {
   const Outcome man = Shell("MANWIDTH=80 man -l --warnings " + ShellQuote(kManualPage));
   EXPECT_EQ(man.status, 0);
   EXPECT_EQ(man.err, "");
-  EXPECT_NE(man.out.find("velm [--help | --version]"), std::string::npos) << man.out;
+  EXPECT_NE(man.out.find("velm [OPTION]... -n N MONTH YEAR"), std::string::npos) << man.out;
 }
 
 // The manual page and --help name the same keys and answers, the manual

@@ -1,0 +1,145 @@
+// The command line's documents, through the real binary: each month's
+// document is the dialogue's file for the same answers, byte for byte, and
+// its days are the calendar's (std::chrono as an independent oracle).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/scratch.h"
+#include "support/velm_run.h"
+
+namespace velm {
+namespace {
+
+using testing::DialogueFile;
+using testing::RunVelm;
+using testing::ScratchDir;
+using testing::VelmOutcome;
+
+// Returns the journal a month must have: after the heading, one line per day
+// with the weekday's two letters, the day and " -- ", ended CR CR LF, then
+// one more CR CR LF. Worked out with std::chrono alone.
+std::string ExpectedJournal(int month, int year) {
+  using namespace std::chrono;
+  static constexpr std::array<const char*, 7> kDays{"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+  const year_month first{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)}};
+  const unsigned days = static_cast<unsigned>((year_month_day_last{first / last}).day());
+  const weekday start{sys_days{first / 1}};
+  std::string journal;
+  for (unsigned d = 1; d <= days; ++d) {
+    journal += std::string(kDays[(start + std::chrono::days{d - 1}).c_encoding()]) + " " +
+               std::to_string(d) + " -- \r\r\n";
+  }
+  return journal + "\r\r\n";
+}
+
+unsigned FirstWeekday(int month, int year) {
+  using namespace std::chrono;
+  return weekday{sys_days{std::chrono::year{year} / static_cast<int>(month) / 1}}.c_encoding();
+}
+
+class Documents : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  VelmOutcome Velm(const std::vector<std::string>& args) { return RunVelm(Folder(), args); }
+  std::string Folder() const { return dir_.path().string(); }
+
+  ScratchDir dir_{"velm-documents"};
+};
+
+struct MonthRow {
+  std::string month_arg;  // as given on the command line
+  std::string year_arg;
+  std::string month_keys;  // the dialogue's answers for the same month
+  std::string year_keys;
+  int month;  // the month and year they name
+  int year;
+};
+
+TEST_F(Documents, EachMonthIsTheDialoguesFileForTheSameAnswers) {
+  const std::vector<MonthRow> rows = {
+      {"1", "2000", "1", "2000", 1, 2000},
+      {"2", "2000", "2", "2000", 2, 2000},         // leap: divisible by 400
+      {"feb", "1900", "2", "1900", 2, 1900},       // not leap: divisible by 100
+      {"FEBRUARY", "2024", "2", "2024", 2, 2024},  // leap: divisible by 4
+      {"Febuary", "2023", "2", "2023", 2, 2023},
+      {"2", "0", "2", "0000", 2, 0},  // the year 0 is a leap year
+      {"2", "-4", "2", "-004", 2, -4},
+      {"2", "-100", "2", "-100", 2, -100},
+      {"2", "-400", "2", "-400", 2, -400},
+      {"3", "5", "3", "0005", 3, 5},
+      {"03", "0005", "3", "0005", 3, 5},
+      {"mar", "-5", "3", "-005", 3, -5},
+      {"1", "-999", "1", "-999", 1, -999},
+      {"12", "9999", "12", "9999", 12, 9999},
+      {"Sep", "1752", "9", "1752", 9, 1752},
+      {"10", "1582", "10", "1582", 10, 1582},
+      {"march", "2026", "3", "2026", 3, 2026},
+      {"apr", "+2026", "4", "2026", 4, 2026},
+      {"may", "2026", "5", "2026", 5, 2026},
+      {"jun", "2026", "6", "2026", 6, 2026},
+      {"July", "999", "7", "0999", 7, 999},
+      {"aug", "2026", "8", "2026", 8, 2026},
+      {"nov", "-1", "11", "-001", 11, -1},
+  };
+  std::set<unsigned> first_weekdays;
+  for (const MonthRow& row : rows) {
+    SCOPED_TRACE(row.month_arg + " " + row.year_arg);
+    const std::string dialogue = DialogueFile(Folder(), row.month_keys, row.year_keys);
+    ASSERT_FALSE(dialogue.empty());
+    const VelmOutcome outcome = Velm({row.month_arg, row.year_arg});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out, dialogue);
+    const std::string journal = ExpectedJournal(row.month, row.year);
+    ASSERT_GE(outcome.out.size(), journal.size());
+    EXPECT_EQ(outcome.out.substr(outcome.out.size() - journal.size()), journal);
+    first_weekdays.insert(FirstWeekday(row.month, row.year));
+  }
+  EXPECT_EQ(first_weekdays.size(), 7u) << "the table starts a month on every weekday";
+}
+
+// A year is its twelve months one after another, -n N months from MONTH
+// YEAR on (across a new year), the same bytes to standard output, to "-o -"
+// and to a file.
+TEST_F(Documents, SeveralMonthsAreTheMonthDocumentsOneAfterAnother) {
+  const auto month = [&](int m, int y) { return Velm({std::to_string(m), std::to_string(y)}).out; };
+  std::string year_2000;
+  for (int m = 1; m <= 12; ++m) year_2000 += month(m, 2000);
+  const VelmOutcome whole = Velm({"2000"});
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.out, year_2000);
+
+  const std::string expected = month(11, -1) + month(12, -1) + month(1, 0) + month(2, 0);
+  EXPECT_EQ(Velm({"-n", "4", "nov", "-1"}).out, expected);
+  EXPECT_EQ(Velm({"--months=4", "-o", "-", "11", "-1"}).out, expected);
+  const VelmOutcome to_file = Velm({"-n4", "11", "-1", "-o", "four.txt"});
+  EXPECT_EQ(to_file.status, 0);
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(to_file.err, "");
+  EXPECT_EQ(dir_.Read("four.txt"), expected);
+
+  EXPECT_EQ(Velm({"-n", "2", "-o", "-", "-999"}).out, month(1, -999) + month(2, -999));
+  EXPECT_EQ(Velm({"--", "-n", "1", "12", "9999"}).status, 2) << "after --, -n is an argument";
+  EXPECT_EQ(Velm({"-n", "1", "12", "9999"}).out, month(12, 9999));
+}
+
+// The dialogue's file for a name relative to the folder and velm's -o of the
+// same month must match in a folder of their own: nothing but the document
+// is written, and no temporary file stays.
+TEST_F(Documents, AFileRunLeavesOnlyTheFile) {
+  ASSERT_EQ(Velm({"1", "2000", "-o", "cal.txt"}).status, 0);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"cal.txt"});
+  EXPECT_EQ(dir_.Read("cal.txt").size(), 662u);
+}
+
+}  // namespace
+}  // namespace velm
