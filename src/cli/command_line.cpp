@@ -150,6 +150,7 @@ std::string HelpText() {
          "  Delete                  delete under the cursor\n"
          "  Enter, Esc              end the field\n"
          "  Up, Down                end the field with the answer UP or DN\n"
+         "  Ctrl-C twice in a row   end the run at once: no file, status 130\n"
          "Number fields take only -.0123456789; any other refused key rings the bell.\n"
          "\n"
          "With standard input redirected every byte is one key, for instance:\n"

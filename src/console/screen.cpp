@@ -1,5 +1,7 @@
 #include "console/screen.h"
 
+#include <csignal>
+
 #include "errors/errors.h"
 
 namespace velm {
@@ -95,6 +97,13 @@ std::string PollKey(Console& console) {
   if (!console.keys.empty()) {
     std::string key = std::move(console.keys.front());
     console.keys.pop_front();
+    const bool ctrl_c =
+        key == kCtrlCKey && console.host != nullptr && console.host->InputTerminal();
+    if (ctrl_c && console.after_ctrl_c) {
+      console.after_ctrl_c = false;
+      throw SignalEnding(SIGINT);
+    }
+    console.after_ctrl_c = ctrl_c;
     return key;
   }
   if (console.input_ended) throw InputExhausted();

@@ -42,6 +42,8 @@ class ConsoleHost {
 
   // Returns whether standard input and standard output are both terminals.
   virtual bool BothTerminal() const { return false; }
+  // Returns whether standard input is a terminal: the keys are typed.
+  virtual bool InputTerminal() const { return false; }
   // Returns whether standard output is a terminal.
   virtual bool OutputTerminal() const { return false; }
   // Discards type-ahead: the key texts already queued and whatever input
@@ -79,6 +81,8 @@ struct Console {
   // Key texts decoded and waiting, oldest first.
   std::deque<std::string> keys;
   bool input_ended = false;
+  // The last key PollKey gave was a Ctrl-C typed on the terminal.
+  bool after_ctrl_c = false;
 
   ConsoleHost* host = nullptr;  // none in tests of the pure model
 
@@ -107,9 +111,14 @@ void ScreenWrite(Console& console, std::string_view text);
 // Sounds the bell (byte 7 to standard output); screen and cursor stay.
 void SoundBell(Console& console);
 
+// The key text of Ctrl-C, an ordinary key of code 3.
+inline constexpr std::string_view kCtrlCKey = "\x03";
+
 // Returns the next waiting key text, or the empty text at once when none
 // waits (redirected input: waits for one byte). Throws InputExhausted at the
-// end of input.
+// end of input. A Ctrl-C typed on the terminal straight after another one,
+// with no key between, is not given: it ends the run as an interrupt does
+// (throws SignalEnding with SIGINT). Redirected input gives every byte.
 std::string PollKey(Console& console);
 
 // Waits, without spinning, until a key text waits in console.keys (or a

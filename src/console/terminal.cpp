@@ -35,7 +35,8 @@
 //   c_lflag  -ECHO -ECHONL   keys are not echoed; the program draws the field.
 //            -ICANON         bytes arrive as typed, not by lines.
 //            -ISIG           Ctrl-C, Ctrl-\ and Ctrl-Z arrive as keys 3, 28
-//                            and 26 instead of signals.
+//                            and 26 instead of signals (PollKey turns a
+//                            second Ctrl-C in a row into the interrupt).
 //            -IEXTEN         Ctrl-V and Ctrl-O arrive as keys.
 //   c_iflag  +IGNBRK -BRKINT a break gives nothing: no byte, no signal.
 //            -IXON -IXOFF    Ctrl-S and Ctrl-Q arrive as keys; output is never

@@ -69,7 +69,7 @@ class Terminal final : public ConsoleHost {
   // Returns true when standard input and standard output are both
   // terminals (valid after Start).
   bool BothTerminal() const override { return in_tty_ && out_tty_; }
-  bool InputTerminal() const { return in_tty_; }
+  bool InputTerminal() const override { return in_tty_; }
   bool OutputTerminal() const override { return out_tty_; }
 
   // Discards type-ahead: what the terminal holds unread, a half-decoded

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -340,7 +342,9 @@ TEST(RedirectedOutput, PrintPositionCountsSinceTheLastLineEnd) {
 // reports the end of input.
 class ScriptedHost : public ConsoleHost {
  public:
-  explicit ScriptedHost(std::vector<std::string> keys) : keys_(std::move(keys)) {}
+  explicit ScriptedHost(std::vector<std::string> keys, bool typed = false)
+      : keys_(std::move(keys)), typed_(typed) {}
+  bool InputTerminal() const override { return typed_; }
   void ReadKeys(Console& console, bool wait) override {
     (wait ? waits_ : polls_)++;
     if (next_ < keys_.size()) {
@@ -356,6 +360,7 @@ class ScriptedHost : public ConsoleHost {
  private:
   std::vector<std::string> keys_;
   std::size_t next_ = 0;
+  bool typed_;
 };
 
 TEST(PollKey, ReturnsWaitingKeysInOrderAndEmptyWhenNoneWaits) {
@@ -377,6 +382,71 @@ TEST(PollKey, AsksTheHostWithoutWaitingAndEndsWithTheInput) {
   EXPECT_THROW(PollKey(c), InputExhausted);
   EXPECT_EQ(host.waits_, 0);
   EXPECT_EQ(host.polls_, 3);
+}
+
+// Ctrl-C typed twice in a row ends the run as an interrupt: the second one is
+// not given. Any key between, or keys that are not typed (redirected input,
+// or no host), leave every Ctrl-C an ordinary key.
+TEST(PollKey, SecondCtrlCInARowTypedOnTheTerminalEndsTheRun) {
+  const std::string ctrl_c = "\x03";
+  const std::string left = KeyText(ExtendedKey::kLeft);
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    bool typed;
+    std::size_t given;  // keys given before the ending; all of them when none
+    bool ends;
+  };
+  const Case cases[] = {
+      {"two in a row", {"1", ctrl_c, ctrl_c, "2"}, true, 2, true},
+      {"at once", {ctrl_c, ctrl_c}, true, 1, true},
+      {"three in a row end at the second", {ctrl_c, ctrl_c, ctrl_c}, true, 1, true},
+      {"a letter between", {ctrl_c, "a", ctrl_c, "b"}, true, 4, false},
+      {"an extended key between", {ctrl_c, left, ctrl_c}, true, 3, false},
+      {"a code 0 between", {ctrl_c, std::string(1, '\0'), ctrl_c}, true, 3, false},
+      {"other control keys", {ctrl_c, "\x1c", "\x1a", ctrl_c}, true, 4, false},
+      {"a pair after a lone one", {ctrl_c, "x", ctrl_c, ctrl_c}, true, 3, true},
+      {"redirected input", {ctrl_c, ctrl_c, ctrl_c}, false, 3, false},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.name);
+    Console c;
+    ScriptedHost host(t.keys, t.typed);
+    c.host = &host;
+    std::vector<std::string> given;
+    int signal_number = 0;
+    try {
+      for (;;) given.push_back(PollKey(c));
+    } catch (const SignalEnding& ending) {
+      signal_number = ending.signal_number();
+    } catch (const InputExhausted&) {
+    }
+    EXPECT_EQ(signal_number, t.ends ? SIGINT : 0);
+    ASSERT_EQ(given.size(), t.given);
+    EXPECT_TRUE(std::equal(given.begin(), given.end(), t.keys.begin()));
+  }
+
+  // Keys queued with no host are not typed.
+  Console bare;
+  bare.keys = {ctrl_c, ctrl_c};
+  EXPECT_EQ(PollKey(bare), ctrl_c);
+  EXPECT_EQ(PollKey(bare), ctrl_c);
+}
+
+// The same rule for keys the host had already queued: a pair read in one go.
+TEST(PollKey, CtrlCPairQueuedTogetherEndsAtTheSecond) {
+  Console c;
+  ScriptedHost host({}, true);
+  c.host = &host;
+  c.keys = {"\x03", "\x03", "z"};
+  EXPECT_EQ(PollKey(c), "\x03");
+  try {
+    PollKey(c);
+    ADD_FAILURE() << "the second Ctrl-C was given";
+  } catch (const SignalEnding& ending) {
+    EXPECT_EQ(ending.signal_number(), SIGINT);
+  }
+  EXPECT_EQ(host.polls_, 0);
 }
 
 TEST(WaitForKey, ReturnsAtOnceWhenAKeyWaitsAndThrowsWhenNoneCanArrive) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -420,6 +421,43 @@ class RecordingHost : public ConsoleHost {
   std::size_t next_ = 0;
   int length_;
 };
+
+// Keys typed on a terminal: two Ctrl-C in a row end the field, and the run,
+// as an interrupt does; the first is refused with its bell. A key between
+// them keeps both ordinary.
+TEST(EditField, SecondCtrlCInARowOnTheTerminalEndsAsAnInterrupt) {
+  class TypedHost : public RecordingHost {
+   public:
+    using RecordingHost::RecordingHost;
+    bool InputTerminal() const override { return true; }
+  };
+  const std::string ctrl_c = "\x03";
+  for (const bool numeric : {false, true}) {
+    SCOPED_TRACE(numeric ? "numeric" : "text");
+    const FieldSpec spec{.length = 10, .numeric = numeric, .insert = true};
+    {
+      Console c;
+      TypedHost host({"1", ctrl_c, ctrl_c, kEnter}, 10);
+      c.host = &host;
+      try {
+        EditField(c, spec);
+        ADD_FAILURE() << "the field ended normally";
+      } catch (const SignalEnding& ending) {
+        EXPECT_EQ(ending.signal_number(), SIGINT);
+      }
+      EXPECT_EQ(c.bells, 1u);
+      EXPECT_EQ(FieldCells(c, 10), Padded("1", 10));
+      EXPECT_EQ(host.snapshots.size(), 3u) << "Enter was never polled";
+    }
+    {
+      Console c;
+      TypedHost host({"1", ctrl_c, "2", ctrl_c, kEnter}, 10);
+      c.host = &host;
+      EXPECT_EQ(EditField(c, spec).text, "12");
+      EXPECT_EQ(c.bells, 2u);
+    }
+  }
+}
 
 // A reference of the buffer and position, written from the editing rules as
 // string operations, independent of the editor's step-by-step screen work.

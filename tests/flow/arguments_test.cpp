@@ -265,8 +265,9 @@ TEST_F(Arguments, ManualPageHelpAndReadmeAgree) {
   EXPECT_NE(Squeezed(Section(page, "SEE ALSO", "velm " + ProjectVersion())).find("cal(1)"),
             std::string::npos);
 
-  for (const std::string word : {"Left", "Right", "Home", "End", "Backspace", "Delete", "Enter",
-                                 "Esc", "Up", "Down", "UP", "DN", "-.0123456789", "54"}) {
+  for (const std::string word :
+       {"Left", "Right", "Home", "End", "Backspace", "Delete", "Enter", "Esc", "Up", "Down", "UP",
+        "DN", "-.0123456789", "54", "Ctrl-C", "130"}) {
     SCOPED_TRACE(word);
     EXPECT_NE(keys.find(word), std::string::npos) << "manual page";
     if (word != "54") {

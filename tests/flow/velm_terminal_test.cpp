@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -154,6 +155,88 @@ TEST_F(VelmTerminalTest, CtrlCIsAKeyThatChangesNothing) {
   EXPECT_FALSE(s->ExitStatus().has_value());
 }
 
+// Waits until the recorded output holds the restore sequence, the last bytes
+// velm writes, and returns how many bells it holds.
+long BellsWhenDone(const TmuxSession& s) {
+  EXPECT_TRUE(testing::WaitUntil(
+      [&] { return s.RecordedOutput().find("\x1b[?25h\x1b[?7h") != std::string::npos; }));
+  const std::string out = s.RecordedOutput();
+  return std::count(out.begin(), out.end(), '\a');
+}
+
+// The first Ctrl-C is a refused key with its bell; a second one pressed
+// straight after it ends the run as an interrupt does: status 130, the
+// terminal restored, the screen left as it was, no file.
+TEST_F(VelmTerminalTest, SecondCtrlCInARowEndsTheRunAsAnInterrupt) {
+  struct Case {
+    const char* name;
+    int answered;  // prompts answered first: month 1, year 2000
+    const char* typed;
+    const char* field;  // row 12 when the run has ended
+    bool apart;         // the first Ctrl-C is taken before the second is sent
+  };
+  for (const Case& c :
+       {Case{"month, apart", 0, "1", " 1", true}, Case{"year, together", 1, "20", " 20", false},
+        Case{"file name, together", 2, "CAL.TXT", " CAL.TXT", false}}) {
+    SCOPED_TRACE(c.name);
+    auto s = Start();
+    ASSERT_TRUE(s->ok());
+    ASSERT_TRUE(s->WaitForRow(11, " Month Number"));
+    if (c.answered >= 1) {
+      s->SendText("1");
+      s->SendKeys({"Enter"});
+      ASSERT_TRUE(s->WaitForRow(11, " January of what year?"));
+    }
+    if (c.answered >= 2) {
+      s->SendText("2000");
+      s->SendKeys({"Enter"});
+      ASSERT_TRUE(s->WaitForRow(11, " Give the name\\path for VELM file for January of 2000"));
+    }
+    s->SendText(c.typed);
+    ASSERT_TRUE(s->WaitForRow(12, c.field));
+    ASSERT_TRUE(s->RecordOutput());
+    if (c.apart) {
+      s->SendKeys({"C-c"});
+      ASSERT_TRUE(testing::WaitUntil([&] {
+        return s->RecordedOutput().find('\a') != std::string::npos;
+      })) << ::testing::PrintToString(s->RecordedOutput());
+      testing::SleepMs(100);
+      EXPECT_FALSE(s->ExitStatus().has_value()) << "the first Ctrl-C ended the run";
+      s->SendKeys({"C-c"});
+    } else {
+      s->SendKeys({"C-c", "C-c"});
+    }
+    ASSERT_TRUE(s->WaitForExit());
+    EXPECT_EQ(s->ExitStatus(), 128 + SIGINT);
+    EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
+    EXPECT_EQ(BellsWhenDone(*s), 1);
+    EXPECT_EQ(s->Row(1), std::string(80, '*'));  // nothing erased
+    EXPECT_EQ(s->Row(12), c.field);
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
+  }
+}
+
+// Any key between two Ctrl-C keeps both ordinary refused keys, whatever
+// field the second comes in.
+TEST_F(VelmTerminalTest, CtrlCWithAKeyBetweenStaysAnOrdinaryKey) {
+  auto s = Start();
+  ASSERT_TRUE(s->ok());
+  ASSERT_TRUE(s->WaitForRow(11, " Month Number"));
+  ASSERT_TRUE(s->RecordOutput());
+  s->SendKeys({"C-c", "1", "C-c", "Left", "C-c", "Right", "Enter", "C-c"});
+  ASSERT_TRUE(s->WaitForRow(11, " January of what year?"));
+  s->SendText("2000");
+  s->SendKeys({"C-c", "Enter"});
+  ASSERT_TRUE(s->WaitForRow(11, " Give the name\\path for VELM file for January of 2000"));
+  EXPECT_FALSE(s->ExitStatus().has_value());
+  s->SendText("CAL.TXT");
+  s->SendKeys({"Enter"});
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_EQ(s->ExitStatus(), 0);
+  EXPECT_EQ(BellsWhenDone(*s), 5);
+  EXPECT_TRUE(fs::exists(dir_ / "CAL.TXT"));
+}
+
 TEST_F(VelmTerminalTest, NoKeyWaitWhenEitherEndIsRedirected) {
   {
     std::ofstream(dir_ / "answers", std::ios::binary) << "1\r2000\r\r";
@@ -207,6 +290,18 @@ TEST_F(VelmTerminalTest, RedirectedInputEndingEarly) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Read("err.txt"), "velm: input ended before the dialogue was complete\n");
   EXPECT_NE(r.out.find("January of what year?\r\n"), std::string::npos);
+}
+
+// Redirected input is not typed: every byte is a key, and Ctrl-C bytes in a
+// row are refused one by one.
+TEST_F(VelmTerminalTest, RedirectedCtrlCBytesInARowAreOrdinaryKeys) {
+  const testing::CommandResult r = testing::RunCommand(
+      {"sh", "-c",
+       "cd " + ShellQuote(dir_.path().string()) +
+           " && printf '1\\003\\003\\r2000\\rCAL.TXT\\r' | " + ShellQuote(kVelm)});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\a'), 2);
+  EXPECT_TRUE(fs::exists(dir_ / "CAL.TXT"));
 }
 
 // A file size limit makes the host take only part of a block: the run

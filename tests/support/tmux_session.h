@@ -398,6 +398,14 @@ class TmuxSession {
     return written;
   }
 
+  // Copies every byte the pane's program writes from now on into a file of
+  // the session's own (tmux pipe-pane); RecordedOutput reads it so far.
+  bool RecordOutput() const {
+    return Tmux({"pipe-pane", "-O", "-t", "t", "cat >> " + ShellQuote(dir_ + "/output")}).status ==
+           0;
+  }
+  std::string RecordedOutput() const { return ReadFile(dir_ + "/output"); }
+
   // Resizes the window (the pane's process gets SIGWINCH).
   bool Resize(PaneSize size) {
     size_ = size;
