@@ -17,23 +17,42 @@ namespace {
 
 constexpr std::int16_t kChannel = 1;
 
-// The real host calls, remembering why the last write or close failed, so
-// the report can name the reason itself ("No space left on device") rather
-// than the channel's error code.
-class RememberingHost final : public FileHost {
+// The host of the documents' channel: the channel's 512-byte blocks are
+// gathered and written in blocks of 64 KiB, and the reason of the first
+// failure is kept, so the report can name it ("No space left on device")
+// rather than the channel's error code. After a failure every call fails.
+class DocumentHost final : public FileHost {
  public:
   ssize_t Write(int fd, const void* data, std::size_t size) override {
-    const ssize_t written = FileHost::Write(fd, data, size);
-    if (written < 0) error = errno;
-    if (written == 0) error = ENOSPC;
-    return written;
+    if (error != 0) return Failed();
+    pending_.append(static_cast<const char*>(data), size);
+    if (pending_.size() >= kBlock && !Flush(fd)) return Failed();
+    return static_cast<ssize_t>(size);
   }
   int Close(int fd) override {
-    const int result = FileHost::Close(fd);
-    if (result != 0 && errno != EINTR) error = errno;
-    return result;
+    const bool flushed = error == 0 && Flush(fd);
+    if (close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+    return flushed && error == 0 ? 0 : Failed();
   }
   int error = 0;
+
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+
+  bool Flush(int fd) {
+    if (!WriteAll(fd, pending_)) {
+      error = errno;
+      return false;
+    }
+    pending_.clear();
+    return true;
+  }
+  int Failed() const {
+    errno = error;
+    return -1;
+  }
+
+  std::string pending_;
 };
 
 // Where the documents go, as the messages name it.
@@ -57,13 +76,13 @@ int WriteDestination(const Destination& destination, long first, long count,
   }
   Runtime rt;
   rt.has_screen = false;  // the document alone: no echo, no screen
-  RememberingHost host;
+  DocumentHost host;
   rt.file_host = &host;
   try {
     AttachForOutput(rt, file.fd(), kChannel);
+    MonthDocuments documents(options.page);
     for (long i = first; i < first + count; ++i) {
-      WriteMonthDocument(rt, static_cast<int>(i % 12) + 1, static_cast<int>(i / 12) + kFirstYear,
-                         options.page);
+      documents.Write(rt, static_cast<int>(i % 12) + 1, static_cast<int>(i / 12) + kFirstYear);
     }
     CloseChannels(rt);
   } catch (const RunTimeError& error) {

@@ -4,13 +4,11 @@
 
 #include "calendar/calendar.h"
 #include "cli/options.h"
-#include "document/document.h"
 #include "numbers/numbers.h"
 
 namespace velm {
 
-void WriteMonthDocument(Runtime& rt, int month, int year,
-                        [[maybe_unused]] const PageOptions& page) {
+void MonthDocuments::Write(Runtime& rt, int month, int year) {
   // The month and the year become singles exactly as the dialogue's answers
   // do: ParseNumber, then ToSingle, of the text the user would have typed.
   const float month_value = ToSingle(Widen(ParseNumber(std::to_string(month))));
@@ -18,8 +16,7 @@ void WriteMonthDocument(Runtime& rt, int month, int year,
   const std::string month_name(MonthName(RoundToInteger(Widen(month_value))));
   const float first_weekday = FirstWeekday(month_value, year_value);
   const float month_length = DaysInMonth(month_value, year_value);
-  WriteMonthGrid(rt, month_name, first_weekday, month_length, year_value);
-  WriteJournal(rt, month_name, first_weekday, month_length, year_value);
+  writer_.Write(rt, month_name, first_weekday, month_length, year_value);
 }
 
 }  // namespace velm

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "output/print.h"
 
@@ -22,5 +23,26 @@ void WriteMonthGrid(Runtime& rt, const std::string& month_name, float first_week
 // Raises the file channel's errors.
 void WriteJournal(Runtime& rt, const std::string& month_name, float first_weekday,
                   float month_length, float year);
+
+// Writes whole month pages (WriteMonthGrid, then WriteJournal) one after
+// another, the same bytes faster: on a Runtime without a screen the parts of
+// a page that depend on the first weekday and the month length alone are
+// printed once for each kind of month and their bytes reused, so a page
+// costs little more than its title and heading. Holds at most one entry for
+// each first weekday and month length. Raises the file channel's errors.
+class MonthPageWriter {
+ public:
+  void Write(Runtime& rt, const std::string& month_name, float first_weekday, float month_length,
+             float year);
+
+ private:
+  struct Pieces {
+    float first_weekday;
+    float month_length;
+    std::string grid;  // the header, the grid and the empty lines after it
+    std::string days;  // the journal's lines and the file's last line
+  };
+  std::vector<Pieces> pieces_;
+};
 
 }  // namespace velm

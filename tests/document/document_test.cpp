@@ -222,5 +222,95 @@ TEST_F(DocumentTest, WithoutAScreenTheFileIsTheSame) {
   }
 }
 
+// A channel whose bytes are kept in memory, on a Runtime without a screen.
+class KeptChannel {
+ public:
+  class Host final : public FileHost {
+   public:
+    ssize_t Write(int, const void* data, std::size_t size) override {
+      bytes.append(static_cast<const char*>(data), size);
+      return static_cast<ssize_t>(size);
+    }
+    int Close(int) override { return 0; }
+    std::string bytes;
+  };
+  KeptChannel() {
+    rt.has_screen = false;
+    rt.file_host = &host;
+  }
+  // Writes the pages through the writer on a fresh channel 1 and returns
+  // its bytes.
+  template <class Pages>
+  std::string Bytes(Pages pages) {
+    host.bytes.clear();
+    AttachForOutput(rt, -1, 1);
+    pages(rt);
+    CloseChannels(rt);
+    return host.bytes;
+  }
+  Host host;
+  Runtime rt;
+};
+
+// The page writer reuses the bytes of the pieces that depend only on the
+// first weekday and the month length: every month of -999..9999, written
+// one after another as the command line writes them, is the plain writers'
+// page, compared year by year; fractional months and years (no month
+// length, shifted weekdays) after them use pieces of their own.
+TEST(MonthPageWriterTest, EveryMonthIsThePlainWritersPage) {
+  MonthPageWriter writer;
+  KeptChannel fast;
+  KeptChannel plain;
+  const auto months = [](float year, auto write) {
+    return [=](Runtime& rt) {
+      for (float month = 1; month <= 12; ++month) write(rt, month, year);
+    };
+  };
+  const auto page = [&](Runtime& rt, float month, float year, bool reuse) {
+    const std::string name(MonthName(RoundToInteger(Widen(month))));
+    const float first = FirstWeekday(month, year);
+    const float length = DaysInMonth(month, year);
+    if (reuse) {
+      writer.Write(rt, name, first, length, year);
+    } else {
+      WriteMonthGrid(rt, name, first, length, year);
+      WriteJournal(rt, name, first, length, year);
+    }
+  };
+  for (int y = -999; y <= 9999; ++y) {
+    const auto year = static_cast<float>(y);
+    const std::string expected =
+        plain.Bytes(months(year, [&](Runtime& rt, float m, float yr) { page(rt, m, yr, false); }));
+    const std::string got =
+        fast.Bytes(months(year, [&](Runtime& rt, float m, float yr) { page(rt, m, yr, true); }));
+    if (got != expected) {
+      ADD_FAILURE() << "year " << y;
+      EXPECT_EQ(got, expected);
+      break;
+    }
+  }
+  for (const float month : {1.5f, 2.5f, 12.0f}) {
+    for (const float year : {12.5f, ToSingle(5.6L), 2000.0f}) {
+      SCOPED_TRACE(NumberText(month) + NumberText(year));
+      EXPECT_EQ(fast.Bytes([&](Runtime& rt) { page(rt, month, year, true); }),
+                plain.Bytes([&](Runtime& rt) { page(rt, month, year, false); }));
+    }
+  }
+}
+
+// With a screen the page writer is the plain writers, echo and all.
+TEST_F(DocumentTest, ThePageWriterWithAScreenEchoesAsThePlainWriters) {
+  Runtime plain;
+  const std::string expected = Write(plain, "March", 3, 2001);
+  Runtime shown;
+  OpenForOutput(shown, dir_ / "CAL.TXT", 1);
+  MonthPageWriter writer;
+  writer.Write(shown, "March", FirstWeekday(3, 2001), DaysInMonth(3, 2001), 2001);
+  CloseChannels(shown);
+  EXPECT_EQ(dir_.Read("CAL.TXT"), expected);
+  EXPECT_EQ(shown.console.cells, plain.console.cells);
+  EXPECT_EQ(shown.console.row, plain.console.row);
+}
+
 }  // namespace
 }  // namespace velm
