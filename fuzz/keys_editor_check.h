@@ -23,9 +23,10 @@
 // text):
 //   - the decoder: every key text is one character of a nonzero code, or
 //     code 0 and one of the PC keyboard's extended codes; pending bytes stay
-//     few; after each call the deadline is -1 (nothing pending) or 1..25 ms,
-//     never an overdue 0 that DecodeTimeout left unresolved; and the keys do
-//     not depend on how bytes that arrive at one moment are split up.
+//     few; after each call the deadline is -1 (nothing pending) or 1 ms up
+//     to the Esc delay, never an overdue 0 that DecodeTimeout left
+//     unresolved; and the keys do not depend on how bytes that arrive at one
+//     moment are split up.
 //   - the editor, at every wait and at the end: cursor on row 12 within the
 //     field's columns (from column 2, one per cell) and visible; no cell
 //     outside the field changed; Up and Down give "UP"/"DN", marked as left
@@ -106,7 +107,8 @@ inline std::string CheckDecoderState(const KeyDecoder& decoder, std::int64_t now
     return "decoder keeps " + std::to_string(decoder.pending.size()) + " pending bytes";
   }
   const int deadline = DecodeDeadline(decoder, now_ms);
-  if (decoder.pending.empty() ? deadline != -1 : (deadline < 1 || deadline > kEscTimeoutMs)) {
+  if (decoder.pending.empty() ? deadline != -1
+                              : (deadline < 1 || deadline > decoder.esc_delay_ms)) {
     return "decoder deadline " + std::to_string(deadline) + " with " +
            std::to_string(decoder.pending.size()) + " pending bytes";
   }
@@ -133,7 +135,8 @@ struct EditorScript {
 
 inline EditorScript ReadEditorScript(FuzzInput& in) {
   static constexpr std::int16_t kFlagValues[] = {0, 1, -1, 256};
-  static constexpr std::int64_t kDelays[] = {0, 0, 1, 5, 24, 25, 26, 1000};
+  static constexpr std::int64_t kDelays[] = {
+      0, 0, 1, 5, kDefaultEscDelayMs - 1, kDefaultEscDelayMs, kDefaultEscDelayMs + 1, 1000};
   EditorScript s;
   s.length = static_cast<std::int16_t>(1 + in.Byte() % 79);
   const std::uint8_t flags = in.Byte();
@@ -236,7 +239,7 @@ class ScriptedHost final : public ConsoleHost {
       }
     } else {
       // The end of input: what is pending times out, then nothing comes.
-      now_ms_ += kEscTimeoutMs;
+      now_ms_ += decoder_.esc_delay_ms;
       DecodeTimeout(decoder_, now_ms_, console.keys);
       if (!decoder_.pending.empty()) fault = "pending bytes survive their timeout";
       if (console.keys.size() == first_new) console.input_ended = true;

@@ -519,6 +519,16 @@ void DecodeByte(KeyDecoder& decoder, unsigned char b, std::int64_t now_ms,
 
 }  // namespace
 
+int EscDelayFromEnvironment(const char* value) {
+  if (value == nullptr || *value == '\0') return kDefaultEscDelayMs;
+  int ms = 0;
+  for (const char* c = value; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return kDefaultEscDelayMs;
+    ms = std::min(ms * 10 + (*c - '0'), kMaxEscDelayMs + 1);
+  }
+  return std::clamp(ms, 1, kMaxEscDelayMs);
+}
+
 void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t now_ms,
                  std::deque<std::string>& keys) {
   // Bytes that come after the timeout do not join what was pending.
@@ -534,8 +544,8 @@ void DecodeTimeout(KeyDecoder& decoder, std::int64_t now_ms, std::deque<std::str
 
 int DecodeDeadline(const KeyDecoder& decoder, std::int64_t now_ms) {
   if (decoder.pending.empty()) return -1;
-  const std::int64_t left = decoder.pending_since_ms + kEscTimeoutMs - now_ms;
-  return static_cast<int>(std::clamp<std::int64_t>(left, 0, kEscTimeoutMs));
+  const std::int64_t left = decoder.pending_since_ms + decoder.esc_delay_ms - now_ms;
+  return static_cast<int>(std::clamp<std::int64_t>(left, 0, decoder.esc_delay_ms));
 }
 
 void DiscardPending(KeyDecoder& decoder) {

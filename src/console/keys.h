@@ -4,7 +4,8 @@
 //
 // Time enters only through the now_ms arguments (any monotonic clock in
 // milliseconds), so the decoder is a pure function of its inputs: a lone Esc
-// becomes the Esc key once kEscTimeoutMs have passed with no further byte.
+// becomes the Esc key once the decoder's Esc delay (esc_delay_ms) has passed
+// with no further byte.
 //
 // What the bytes give:
 // - Ordinary bytes are keys of their own code, with three translations: 127
@@ -24,7 +25,7 @@
 // - When the timeout runs out on an unfinished sequence, it gives nothing,
 //   with two exceptions: a lone ESC gives Esc (27), and ESC O gives Alt-O.
 //   The timeout counts from the first pending byte, so a sequence split
-//   across reads is joined as long as it is whole within kEscTimeoutMs; bytes
+//   across reads is joined as long as it is whole within the Esc delay; bytes
 //   that come later do not join it.
 // - A non-ASCII character (a well-formed UTF-8 character of 2 to 4 bytes,
 //   possibly split across reads) is one key text: the single character
@@ -40,16 +41,27 @@
 
 namespace velm {
 
-// How long an Esc waits for the rest of an escape sequence.
-inline constexpr int kEscTimeoutMs = 25;
+// How long an Esc waits for the rest of an escape sequence, unless the
+// ESCDELAY environment variable says otherwise (EscDelayFromEnvironment);
+// the longest wait ESCDELAY can ask for.
+inline constexpr int kDefaultEscDelayMs = 50;
+inline constexpr int kMaxEscDelayMs = 1000;
 
 // The code of the one-character key text of every non-ASCII character.
 inline constexpr unsigned char kNonAsciiKey = 0xFF;
 
 struct KeyDecoder {
-  std::string pending;                // bytes of an unfinished sequence or character
-  std::int64_t pending_since_ms = 0;  // when the first pending byte arrived
+  std::string pending;                    // bytes of an unfinished sequence or character
+  std::int64_t pending_since_ms = 0;      // when the first pending byte arrived
+  int esc_delay_ms = kDefaultEscDelayMs;  // 1..kMaxEscDelayMs
 };
+
+// Returns the Esc delay an ESCDELAY value asks for: a whole number of
+// milliseconds written in decimal digits alone, kept within 1 (0 asks for
+// the shortest wait) and kMaxEscDelayMs (a larger number gives the longest).
+// No value (null), an empty one or any other text (a sign, a blank, a unit,
+// a fraction) gives kDefaultEscDelayMs.
+int EscDelayFromEnvironment(const char* value);
 
 // Decodes bytes that arrived at now_ms and appends the finished key texts to
 // keys. What was pending and has timed out by now_ms is resolved first (see
@@ -57,7 +69,7 @@ struct KeyDecoder {
 void DecodeBytes(KeyDecoder& decoder, std::string_view bytes, std::int64_t now_ms,
                  std::deque<std::string>& keys);
 
-// Lets time pass without input: once kEscTimeoutMs or more have passed since
+// Lets time pass without input: once the Esc delay or more has passed since
 // the first pending byte, what is pending is resolved (a lone Esc gives the
 // Esc key) and the decoder is empty again.
 void DecodeTimeout(KeyDecoder& decoder, std::int64_t now_ms, std::deque<std::string>& keys);

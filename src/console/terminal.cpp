@@ -75,6 +75,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 
 #include "console/descriptor.h"
@@ -174,6 +175,7 @@ void Terminal::Start(Console& console) {
   out_tty_ = isatty(out_fd_) == 1;
   console.redirected.on = !out_tty_;
   console.host = this;
+  decoder_.esc_delay_ms = EscDelayFromEnvironment(std::getenv("ESCDELAY"));
 
   // 1. Save each terminal's settings.
   tty_count_ = 0;
@@ -293,7 +295,7 @@ void Terminal::Flush(Console& console) {
 
 void Terminal::EndInput(Console& console) {
   // Whatever is half-decoded is resolved as if its time had run out.
-  DecodeTimeout(decoder_, NowMs() + kEscTimeoutMs, console.keys);
+  DecodeTimeout(decoder_, NowMs() + decoder_.esc_delay_ms, console.keys);
   console.input_ended = true;
 }
 

@@ -40,7 +40,8 @@ class Terminal final : public ConsoleHost {
   Terminal& operator=(const Terminal&) = delete;
 
   // Takes over the console for the run: records which ends are terminals,
-  // sets console.redirected.on and console.host, installs the signal
+  // takes the Esc delay from ESCDELAY (EscDelayFromEnvironment), sets
+  // console.redirected.on and console.host, installs the signal
   // handlers (SIGPIPE ignored), puts each terminal into raw mode and turns
   // autowrap off and the cursor off. The console must outlive the Terminal.
   // Throws TerminalSetupFailed when a terminal's settings cannot be read or

@@ -555,20 +555,49 @@ TEST(KeyDecoder, RandomStreamsDecodeTheSameInAnyPieces) {
 
 // --- The lone Esc and other timeouts ---------------------------------------
 
-TEST(EscTimeout, LoneEscIsEscOnlyOnceTheTimeoutHasRunOut) {
+// The Esc delays the timeout tests run with: the default, one ESCDELAY can
+// set, the shortest and the longest.
+constexpr int kEscDelays[] = {kDefaultEscDelayMs, 200, 1, kMaxEscDelayMs};
+
+KeyDecoder DecoderWithDelay(int delay_ms) {
+  KeyDecoder decoder;
+  decoder.esc_delay_ms = delay_ms;
+  return decoder;
+}
+
+TEST(EscTimeout, DefaultDelayIsFiftyMilliseconds) {
   KeyDecoder decoder;
   std::deque<std::string> keys;
   DecodeBytes(decoder, "\033", kNow, keys);
-  EXPECT_EQ(DecodeDeadline(decoder, kNow), kEscTimeoutMs);
+  EXPECT_EQ(DecodeDeadline(decoder, kNow), 50);
+  DecodeTimeout(decoder, kNow + 49, keys);
+  EXPECT_TRUE(keys.empty()) << "49 ms";
+  DecodeBytes(decoder, "[D", kNow + 49, keys);
+  EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{Ext(E::kLeft)}) << "Left 49 ms late joins";
 
-  DecodeTimeout(decoder, kNow + kEscTimeoutMs - 1, keys);
-  EXPECT_TRUE(keys.empty());
-  EXPECT_EQ(DecodeDeadline(decoder, kNow + kEscTimeoutMs - 1), 1);
+  keys.clear();
+  DecodeBytes(decoder, "\033", kNow + 100, keys);
+  DecodeTimeout(decoder, kNow + 150, keys);
+  EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{Ord(27)}) << "50 ms";
+}
 
-  DecodeTimeout(decoder, kNow + kEscTimeoutMs, keys);
-  EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{Ord(27)});
-  EXPECT_EQ(DecodeDeadline(decoder, kNow + kEscTimeoutMs), -1);
-  EXPECT_TRUE(decoder.pending.empty());
+TEST(EscTimeout, LoneEscIsEscOnlyOnceTheTimeoutHasRunOut) {
+  for (const int delay : kEscDelays) {
+    SCOPED_TRACE("delay " + std::to_string(delay));
+    KeyDecoder decoder = DecoderWithDelay(delay);
+    std::deque<std::string> keys;
+    DecodeBytes(decoder, "\033", kNow, keys);
+    EXPECT_EQ(DecodeDeadline(decoder, kNow), delay);
+
+    DecodeTimeout(decoder, kNow + delay - 1, keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(DecodeDeadline(decoder, kNow + delay - 1), 1);
+
+    DecodeTimeout(decoder, kNow + delay, keys);
+    EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{Ord(27)});
+    EXPECT_EQ(DecodeDeadline(decoder, kNow + delay), -1);
+    EXPECT_TRUE(decoder.pending.empty());
+  }
 }
 
 TEST(EscTimeout, WhatEachUnfinishedSequenceGivesOnTimeout) {
@@ -589,16 +618,18 @@ TEST(EscTimeout, WhatEachUnfinishedSequenceGivesOnTimeout) {
       {"\303", {kNonAscii}},
       {"\360\237\230", {kNonAscii}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Printable(c.bytes));
-    KeyDecoder decoder;
-    std::deque<std::string> keys;
-    DecodeBytes(decoder, c.bytes, kNow, keys);
-    DecodeTimeout(decoder, kNow + kEscTimeoutMs - 1, keys);
-    EXPECT_TRUE(keys.empty()) << "before the timeout";
-    DecodeTimeout(decoder, kNow + kEscTimeoutMs, keys);
-    EXPECT_EQ(Keys(keys.begin(), keys.end()), c.keys);
-    EXPECT_EQ(DecodeDeadline(decoder, kNow + kEscTimeoutMs), -1);
+  for (const int delay : kEscDelays) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(Printable(c.bytes) + ", delay " + std::to_string(delay));
+      KeyDecoder decoder = DecoderWithDelay(delay);
+      std::deque<std::string> keys;
+      DecodeBytes(decoder, c.bytes, kNow, keys);
+      DecodeTimeout(decoder, kNow + delay - 1, keys);
+      EXPECT_TRUE(keys.empty()) << "before the timeout";
+      DecodeTimeout(decoder, kNow + delay, keys);
+      EXPECT_EQ(Keys(keys.begin(), keys.end()), c.keys);
+      EXPECT_EQ(DecodeDeadline(decoder, kNow + delay), -1);
+    }
   }
 }
 
@@ -607,51 +638,91 @@ TEST(EscTimeout, WhatEachUnfinishedSequenceGivesOnTimeout) {
 TEST(EscTimeout, BytesJoinThePendingOnesOnlyWithinTheTimeout) {
   struct Case {
     std::string_view first;
-    int delay_ms;
+    int late_ms;  // added to the delay
     std::string_view second;
     Keys keys;
   };
   const Case cases[] = {
-      {"\033", kEscTimeoutMs - 1, "x", {Ext(E::kAltX)}},  // Alt-X
-      {"\033", kEscTimeoutMs, "x", {Ord(27), "x"}},
-      {"\033", kEscTimeoutMs - 1, "[A", {Ext(E::kUp)}},
-      {"\033", kEscTimeoutMs, "[A", {Ord(27), "[", "A"}},
-      {"\033", kEscTimeoutMs + 500, "\033[B", {Ord(27), Ext(E::kDown)}},
-      {"\033[1;", kEscTimeoutMs - 1, "5C", {Ext(E::kCtrlRight)}},
-      {"\033[1;", kEscTimeoutMs, "5C", {"5", "C"}},
-      {"\303", kEscTimeoutMs - 1, "\251", {kNonAscii}},
-      {"\303", kEscTimeoutMs, "\251", {kNonAscii, kNonAscii}},
+      {"\033", -1, "x", {Ext(E::kAltX)}},  // Alt-X
+      {"\033", 0, "x", {Ord(27), "x"}},
+      {"\033", -1, "[A", {Ext(E::kUp)}},
+      {"\033", 0, "[A", {Ord(27), "[", "A"}},
+      {"\033", 500, "\033[B", {Ord(27), Ext(E::kDown)}},
+      {"\033[1;", -1, "5C", {Ext(E::kCtrlRight)}},
+      {"\033[1;", 0, "5C", {"5", "C"}},
+      {"\303", -1, "\251", {kNonAscii}},
+      {"\303", 0, "\251", {kNonAscii, kNonAscii}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Printable(c.first) + " then after " + std::to_string(c.delay_ms) + " ms " +
-                 Printable(c.second));
-    KeyDecoder decoder;
-    std::deque<std::string> keys;
-    DecodeBytes(decoder, c.first, kNow, keys);
-    DecodeBytes(decoder, c.second, kNow + c.delay_ms, keys);
-    EXPECT_EQ(Keys(keys.begin(), keys.end()), c.keys);
-    EXPECT_TRUE(decoder.pending.empty());
+  for (const int delay : kEscDelays) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(Printable(c.first) + " then after " + std::to_string(delay + c.late_ms) +
+                   " ms " + Printable(c.second) + ", delay " + std::to_string(delay));
+      KeyDecoder decoder = DecoderWithDelay(delay);
+      std::deque<std::string> keys;
+      DecodeBytes(decoder, c.first, kNow, keys);
+      DecodeBytes(decoder, c.second, kNow + delay + c.late_ms, keys);
+      EXPECT_EQ(Keys(keys.begin(), keys.end()), c.keys);
+      EXPECT_TRUE(decoder.pending.empty());
+    }
   }
 }
 
 TEST(EscTimeout, DeadlineCountsFromTheFirstPendingByte) {
-  KeyDecoder decoder;
-  std::deque<std::string> keys;
-  EXPECT_EQ(DecodeDeadline(decoder, kNow), -1) << "nothing pending";
+  for (const int delay : {kDefaultEscDelayMs, 200, kMaxEscDelayMs}) {
+    SCOPED_TRACE("delay " + std::to_string(delay));
+    KeyDecoder decoder = DecoderWithDelay(delay);
+    std::deque<std::string> keys;
+    EXPECT_EQ(DecodeDeadline(decoder, kNow), -1) << "nothing pending";
 
-  DecodeBytes(decoder, "\033", kNow, keys);
-  DecodeBytes(decoder, "[", kNow + 10, keys);
-  EXPECT_EQ(DecodeDeadline(decoder, kNow + 10), kEscTimeoutMs - 10);
-  EXPECT_EQ(DecodeDeadline(decoder, kNow + kEscTimeoutMs), 0);
-  EXPECT_EQ(DecodeDeadline(decoder, kNow + 100'000), 0) << "overdue is 0, not negative";
+    DecodeBytes(decoder, "\033", kNow, keys);
+    DecodeBytes(decoder, "[", kNow + 10, keys);
+    EXPECT_EQ(DecodeDeadline(decoder, kNow + 10), delay - 10);
+    EXPECT_EQ(DecodeDeadline(decoder, kNow + delay), 0);
+    EXPECT_EQ(DecodeDeadline(decoder, kNow + 100'000), 0) << "overdue is 0, not negative";
 
-  DecodeBytes(decoder, "A", kNow + 20, keys);
-  EXPECT_EQ(DecodeDeadline(decoder, kNow + 20), -1) << "the sequence is complete";
-  EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{Ext(E::kUp)});
+    DecodeBytes(decoder, "A", kNow + 20, keys);
+    EXPECT_EQ(DecodeDeadline(decoder, kNow + 20), -1) << "the sequence is complete";
+    EXPECT_EQ(Keys(keys.begin(), keys.end()), Keys{Ext(E::kUp)});
 
-  // A new pending byte starts a new count.
-  DecodeBytes(decoder, "\033", kNow + 40, keys);
-  EXPECT_EQ(DecodeDeadline(decoder, kNow + 45), kEscTimeoutMs - 5);
+    // A new pending byte starts a new count.
+    DecodeBytes(decoder, "\033", kNow + 40, keys);
+    EXPECT_EQ(DecodeDeadline(decoder, kNow + 45), delay - 5);
+  }
+}
+
+// ESCDELAY: decimal digits alone, kept within 1 and the longest delay;
+// anything else leaves the default.
+TEST(EscTimeout, EscDelayFromEnvironmentTakesWholeMillisecondsWithinBounds) {
+  struct Case {
+    const char* value;
+    int delay_ms;
+  };
+  const Case cases[] = {
+      {nullptr, 50},
+      {"", 50},
+      {"0", 1},
+      {"1", 1},
+      {"25", 25},
+      {"050", 50},
+      {"200", 200},
+      {"999", 999},
+      {"1000", 1000},
+      {"1001", 1000},
+      {"99999999999999999999999", 1000},
+      {"-5", 50},
+      {"+5", 50},
+      {" 5", 50},
+      {"5 ", 50},
+      {"5ms", 50},
+      {"5.5", 50},
+      {"0x10", 50},
+      {"abc", 50},
+      {"1e3", 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value == nullptr ? "unset" : std::string("\"") + c.value + "\"");
+    EXPECT_EQ(EscDelayFromEnvironment(c.value), c.delay_ms);
+  }
 }
 
 TEST(EscTimeout, DiscardPendingForgetsTheUnfinishedSequence) {

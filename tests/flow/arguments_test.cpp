@@ -250,8 +250,9 @@ TEST_F(Arguments, ManualPageHelpAndReadmeAgree) {
   ASSERT_EQ(rendered.status, 0);
   const std::string page = rendered.out;
   EXPECT_NE(page.find("velm " + ProjectVersion()), std::string::npos) << "version in the footer";
-  for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "FILE NAMES", "FILES",
-                              "EXIT STATUS", "EXAMPLES", "BUGS", "AUTHORS", "SEE ALSO"}) {
+  for (const char* heading :
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "FILE NAMES", "ENVIRONMENT", "FILES",
+        "EXIT STATUS", "EXAMPLES", "BUGS", "AUTHORS", "SEE ALSO"}) {
     EXPECT_NE(page.find(std::string("\n") + heading + "\n"), std::string::npos) << heading;
   }
   const std::string keys = Squeezed(Section(page, "KEYS", "FILES"));
@@ -262,6 +263,7 @@ TEST_F(Arguments, ManualPageHelpAndReadmeAgree) {
   ASSERT_FALSE(keys.empty() || statuses.empty() || readme_statuses.empty());
   EXPECT_EQ(readme.find("## Editing keys"), std::string::npos) << "a second copy of the keys";
   EXPECT_NE(readme.find("`man velm`"), std::string::npos) << "the README points to the manual";
+  EXPECT_NE(Section(page, "ENVIRONMENT", "FILES").find("ESCDELAY"), std::string::npos);
   EXPECT_NE(Squeezed(Section(page, "SEE ALSO", "velm " + ProjectVersion())).find("cal(1)"),
             std::string::npos);
 

@@ -29,10 +29,13 @@ class VelmTerminalTest : public ::testing::Test {
     ASSERT_TRUE(dir_.ok());
   }
 
-  // Starts velm in the scratch folder, with the redirections given.
-  std::unique_ptr<TmuxSession> Start(const std::string& redirections = "") {
-    auto session = std::make_unique<TmuxSession>("env -C " + ShellQuote(dir_.path().string()) +
-                                                 " " + ShellQuote(kVelm) + redirections);
+  // Starts velm in the scratch folder, with the redirections given and the
+  // environment changed by env's options (-u NAME, NAME=VALUE).
+  std::unique_ptr<TmuxSession> Start(const std::string& redirections = "",
+                                     const std::string& environment = "") {
+    auto session =
+        std::make_unique<TmuxSession>("env -C " + ShellQuote(dir_.path().string()) + " " +
+                                      environment + " " + ShellQuote(kVelm) + redirections);
     EXPECT_TRUE(session->ok()) << session->error();
     return session;
   }
@@ -213,6 +216,34 @@ TEST_F(VelmTerminalTest, SecondCtrlCInARowEndsTheRunAsAnInterrupt) {
     EXPECT_EQ(s->Row(1), std::string(80, '*'));  // nothing erased
     EXPECT_EQ(s->Row(12), c.field);
     EXPECT_TRUE(fs::is_empty(dir_.path()));
+  }
+}
+
+// Left split after its Esc, the rest 150 ms late: it joins the Esc within
+// the Esc delay (ESCDELAY, at most 1000 ms) and moves the cursor, so the 1
+// typed next overwrites the 5; beyond the delay the Esc ends the field with
+// the answer 5 and the rest lands in the year field.
+TEST_F(VelmTerminalTest, EscDelayDecidesWhetherALateArrowJoinsItsEsc) {
+  struct Case {
+    const char* environment;
+    bool joins;
+  };
+  for (const Case& c :
+       {Case{"-u ESCDELAY", false}, Case{"ESCDELAY=1000", true}, Case{"ESCDELAY=99999", true},
+        Case{"ESCDELAY=abc", false}, Case{"ESCDELAY=20", false}}) {
+    SCOPED_TRACE(c.environment);
+    auto s = Start("", c.environment);
+    ASSERT_TRUE(s->ok());
+    ASSERT_TRUE(s->WaitForRow(11, " Month Number"));
+    s->SendText("5");
+    ASSERT_TRUE(s->WaitForRow(12, " 5"));
+    s->SendBytes("\x1b");
+    testing::SleepMs(150);
+    s->SendBytes("[D");
+    s->SendText("1");
+    s->SendKeys({"Enter"});
+    EXPECT_TRUE(s->WaitForRow(11, c.joins ? " January of what year?" : " May of what year?"))
+        << s->Row(11);
   }
 }
 
