@@ -21,16 +21,21 @@ int g_tty_count = 0;
 int g_restore_fd = -1;  // the terminal on standard output, or -1
 
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-constexpr int kJobSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr int kJobSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
 
-// Restores the terminal from the saved state; async-signal-safe.
+// Restores the terminal from the saved state; async-signal-safe. A terminal
+// whose foreground is another process group belongs to that job now: it is
+// left alone.
 void EmergencyRestore() {
   if (g_armed == 0) return;
-  if (g_restore_fd >= 0) {
+  if (g_restore_fd >= 0 && InForeground(g_restore_fd)) {
     [[maybe_unused]] const ssize_t n =
         write(g_restore_fd, kRestoreSequence, sizeof kRestoreSequence - 1);
   }
-  for (int i = g_tty_count - 1; i >= 0; --i) tcsetattr(g_ttys[i].fd, TCSANOW, &g_ttys[i].settings);
+  for (int i = g_tty_count - 1; i >= 0; --i) {
+    if (InForeground(g_ttys[i].fd)) tcsetattr(g_ttys[i].fd, TCSANOW, &g_ttys[i].settings);
+  }
 }
 
 void SetDisposition(int signal_number, void (*handler)(int)) {
@@ -57,18 +62,34 @@ extern "C" void OnEndingSignal(int signal_number) {
   errno = saved_errno;
 }
 
-extern "C" void OnStopSignal(int) {
+extern "C" void OnStopSignal(int signal_number) {
   const int saved_errno = errno;
   EmergencyRestore();
-  SetDisposition(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
+  // While stopped, a terminating signal takes its default action, which ends
+  // a stopped process at once; a handled one would wait for a continue. Only
+  // the signals that have the run's handler change: an ignored one stays
+  // ignored.
+  bool defaulted[std::size(kEndingSignals)] = {};
+  sigset_t wake;
+  sigemptyset(&wake);
+  sigaddset(&wake, signal_number);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    struct sigaction now {};
+    if (sigaction(kEndingSignals[i], nullptr, &now) == 0 && now.sa_handler == OnEndingSignal) {
+      SetDisposition(kEndingSignals[i], SIG_DFL);
+      sigaddset(&wake, kEndingSignals[i]);
+      defaulted[i] = true;
+    }
+  }
+  SetDisposition(signal_number, SIG_DFL);
+  raise(signal_number);
   sigset_t old;
-  sigprocmask(SIG_UNBLOCK, &stop, &old);  // the process stops here
+  sigprocmask(SIG_UNBLOCK, &wake, &old);  // the process stops here
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  SetDisposition(SIGTSTP, OnStopSignal);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (defaulted[i]) SetDisposition(kEndingSignals[i], OnEndingSignal);
+  }
+  SetDisposition(signal_number, OnStopSignal);
   g_continued = 1;
   errno = saved_errno;
 }
@@ -93,7 +114,7 @@ void SignalDispositions::Install(bool job_control) {
   InstallOne(SIGXFSZ, SIG_IGN);
   for (const int s : kEndingSignals) InstallOne(s, OnEndingSignal);
   if (job_control) {
-    InstallOne(SIGTSTP, OnStopSignal);
+    for (const int s : kStopSignals) InstallOne(s, OnStopSignal);
     InstallOne(SIGCONT, OnContinueSignal);
     InstallOne(SIGWINCH, OnResizeSignal);
   }
@@ -138,6 +159,11 @@ bool TakeResized() {
 }
 
 bool AnyEvent() { return g_ending_signal != 0 || g_continued != 0 || g_resized != 0; }
+
+bool InForeground(int fd) {
+  const pid_t group = tcgetpgrp(fd);
+  return group < 0 || group == getpgrp();
+}
 
 sigset_t HandledSignals() {
   sigset_t set;

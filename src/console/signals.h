@@ -13,9 +13,14 @@
 // write of the restore sequence, one tcsetattr per terminal, all
 // async-signal-safe), resets the signal to its default action and re-raises
 // it. A signal that was ignored at start stays ignored.
-// SIGTSTP (only sent from outside, since ISIG is off): the same emergency
-// restore, then the default action stops the process; once continued the
-// handler reinstalls itself and records the continue.
+// SIGTSTP (only sent from outside, since ISIG is off), and SIGTTIN and SIGTTOU
+// (the terminal used from the background): the same emergency restore, then
+// the default action stops the process; once continued the handler
+// reinstalls itself and records the continue. While stopped, the terminating
+// signals have their default action, so that a stopped run ends at once
+// (with 128 + n, the terminal already restored) instead of waiting for a
+// continue. The emergency restore leaves alone a terminal whose foreground
+// is another process group: it belongs to that job.
 // SIGCONT records the continue and SIGWINCH the resize; the terminal backend
 // takes them before its next wait. Nothing is ever drawn inside a handler.
 // SIGPIPE is ignored: a write to a closed pipe fails with EPIPE. SIGXFSZ is
@@ -52,7 +57,8 @@ class SignalDispositions {
   SignalDispositions& operator=(const SignalDispositions&) = delete;
 
   // Ignores SIGPIPE and SIGXFSZ and installs the terminating signals'
-  // handler; with job_control, also those of SIGTSTP, SIGCONT and SIGWINCH.
+  // handler; with job_control, also those of SIGTSTP, SIGTTIN, SIGTTOU,
+  // SIGCONT and SIGWINCH.
   // A signal ignored at start is left ignored.
   void Install(bool job_control);
 
@@ -68,7 +74,7 @@ class SignalDispositions {
   void InstallOne(int signal_number, void (*handler)(int));
 
   // Room for every signal Install may change.
-  std::array<SavedAction, 9> saved_{};
+  std::array<SavedAction, 11> saved_{};
   int count_ = 0;
 };
 
@@ -92,6 +98,12 @@ bool TakeResized();
 
 // Returns whether any signal is recorded and not yet taken.
 bool AnyEvent();
+
+// Returns whether fd is a terminal whose foreground process group is velm's,
+// or a terminal without job control for velm (not its controlling terminal):
+// whether velm may change its settings without being stopped.
+// Async-signal-safe.
+bool InForeground(int fd);
 
 // The signals the run handles: blocked around the waits and the restore.
 sigset_t HandledSignals();

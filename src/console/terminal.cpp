@@ -56,8 +56,10 @@
 // and continue, and a resize; each wait here blocks them, tests the record
 // and lets ppoll unblock them atomically. A terminating signal ends the run
 // through the ordinary restore; a continue sets the run's terminal settings
-// again and repaints in full; a resize reads the size again and repaints in
-// full. Nothing is ever drawn inside a handler.
+// again and repaints in full (from the background, that draws SIGTTOU and
+// the run stops again, as a job that uses its terminal does); a resize reads
+// the size again and repaints in full. Nothing is ever drawn inside a
+// handler, and the ending never sets the run's settings again.
 //
 // The grid is drawn at the terminal's top-left corner. On a terminal smaller
 // than 80x25 the cells outside it are not drawn, and a cursor outside it is
@@ -233,20 +235,30 @@ void Terminal::Restore() noexcept {
   sigprocmask(SIG_BLOCK, &handled, &old);
 
   // Reverse order of Start: the last frame and the restore sequence, the
-  // settings, the signal dispositions.
+  // settings, the signal dispositions. An ending never sets the run's
+  // settings again: after a stop whose continue has not been taken, the
+  // screen is left as the stop left it (the restore sequence alone goes out).
+  // A terminal in use by another job (velm is in the background) is not
+  // touched at all; SIGTTOU is blocked here, so nothing stops the ending.
+  const bool continued = TakeContinued();
+  if (TakeResized() && out_tty_) QuerySize();
   std::string tail = std::move(console_->out);
   console_->out.clear();
   if (drawing_) {
-    TakeJobEvents();
-    frame_.AppendFinal(*console_, tail);
+    if (continued) {
+      tail.clear();  // the bells of a frame that is not drawn
+    } else {
+      frame_.AppendFinal(*console_, tail);
+    }
     tail += kRestoreSequence;
+    if (!InForeground(out_fd_)) tail.clear();
     drawing_ = false;
   }
   if (!tail.empty()) WriteAll(out_fd_, tail);
   DisarmEmergencyRestore();
   for (int i = tty_count_ - 1; i >= 0; --i) {
     const SavedTty& saved = ttys_[static_cast<std::size_t>(i)];
-    SetAttributes(saved.fd, saved.settings);
+    if (InForeground(saved.fd)) SetAttributes(saved.fd, saved.settings);
   }
   signals_.Uninstall();
   if (console_->host == this) console_->host = nullptr;

@@ -52,8 +52,10 @@ class Terminal final : public ConsoleHost {
   // Brings the terminal up to the model one last time (its content and the
   // cursor where the model has them; nothing is erased), shows the cursor,
   // turns autowrap back on, puts back each terminal's settings and the
-  // signal dispositions, and detaches from the console. Idempotent; write
-  // failures are ignored here.
+  // signal dispositions, and detaches from the console. After a continue not
+  // yet taken the screen is not drawn again, and a terminal whose foreground
+  // is another job is not touched. Idempotent; write failures are ignored
+  // here.
   void Restore() noexcept override;
 
   // Moves waiting input into console.keys (see ConsoleHost). Throws

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/scratch.h"
 #include "support/tmux_session.h"
@@ -309,6 +311,84 @@ TEST_F(VelmTerminalTest, SignalsFromOutsideRestoreTheTerminal) {
     EXPECT_EQ(s->ExitStatus(), 128 + signal_number);
     EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
     EXPECT_EQ(s->Row(1), std::string(80, '*'));  // nothing erased
+  }
+}
+
+// Returns the state letter of a process (R, S, T, Z, ...), or 0 when it is
+// gone.
+char ProcessState(pid_t pid) {
+  const std::string stat = testing::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = stat.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= stat.size() ? '\0' : stat[name_end + 2];
+}
+
+// velm as a job of an interactive shell, stopped from outside. A stopped
+// process takes no signal but SIGKILL until it is continued (the kernel keeps
+// them for it till then); the shell's kill continues a stopped job after
+// SIGTERM and SIGHUP, and SIGINT is followed by SIGCONT here. However it is
+// continued, also from the background, the signal must end it at once: the
+// shell reports the job killed by that signal (its status 128 + n), with the
+// shell's terminal settings back, the cursor shown and autowrap on.
+TEST_F(VelmTerminalTest, AStoppedJobEndsAtOnceOnATerminatingSignal) {
+  struct Case {
+    std::vector<std::string> lines;  // typed at the shell's prompt after the stop
+    int signal_number;
+  };
+  const std::vector<Case> cases = {
+      {{"kill %1"}, SIGTERM},
+      {{"kill -HUP %1"}, SIGHUP},
+      {{"kill -INT %1; kill -CONT %1"}, SIGINT},
+      {{"bg", "kill %1"}, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.front());
+    TmuxSession s("env -C " + ShellQuote(dir_.path().string()) +
+                  " PS1='$ ' bash --norc --noprofile -i");
+    ASSERT_TRUE(s.ok()) << s.error();
+    ASSERT_TRUE(testing::WaitUntil([&] { return s.Row(1).rfind("$", 0) == 0; }));
+    s.SendText("stty -g > stty-before; " + kVelm + "\r");
+    ASSERT_TRUE(s.WaitForRow(11, " Month Number"));
+    pid_t velm = -1;
+    ASSERT_TRUE(
+        testing::WaitUntil([&] { return (velm = TmuxSession::ChildOf(s.CommandPid())) > 0; }));
+    const auto stopped = [&] { return ProcessState(velm) == 'T'; };
+    ASSERT_EQ(kill(velm, SIGTSTP), 0);
+    ASSERT_TRUE(testing::WaitUntil(stopped));
+    for (const std::string& line : c.lines) {
+      ASSERT_TRUE(testing::WaitUntil([&] { return s.Row(s.Cursor().first) == "$"; }));
+      s.SendText(line + "\r");
+      if (&line != &c.lines.back()) {
+        // bg says "[1]+ ... &"; continued in the background, velm stops
+        // again at its terminal.
+        ASSERT_TRUE(testing::WaitUntil([&] {
+          const std::vector<std::string> screen = s.Screen();
+          return std::any_of(screen.begin(), screen.end(), [](const std::string& row) {
+            return row.size() > 2 && row.compare(row.size() - 2, 2, " &") == 0;
+          });
+        }));
+        testing::SleepMs(100);
+        ASSERT_TRUE(testing::WaitUntil(stopped));
+      }
+    }
+    const bool ended = testing::WaitUntil([&] {
+      const char state = ProcessState(velm);
+      return state == '\0' || state == 'Z';  // gone, or ended and not yet reaped
+    });
+    EXPECT_TRUE(ended) << "velm is still there, state " << ProcessState(velm);
+    if (!ended) kill(velm, SIGKILL);
+    // The shell reports the job's end before the next command runs.
+    s.SendText("stty -g > stty-after\r");
+    EXPECT_TRUE(testing::WaitUntil([&] { return !Read("stty-after").empty(); }));
+    const std::vector<std::string> screen = s.Screen();
+    const std::string notice = std::string("[1]+  ") + strsignal(c.signal_number);
+    EXPECT_TRUE(std::any_of(screen.begin(), screen.end(),
+                            [&](const std::string& row) { return row.rfind(notice, 0) == 0; }))
+        << "no \"" << notice << "\" on the screen";
+    EXPECT_EQ(Read("stty-after"), Read("stty-before"));
+    EXPECT_TRUE(s.CursorShown());
+    EXPECT_TRUE(s.WrapOn());
+    fs::remove(dir_ / "stty-before");
+    fs::remove(dir_ / "stty-after");
   }
 }
 
