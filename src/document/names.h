@@ -1,0 +1,55 @@
+// The month and day names a page is written with: velm's own names for the
+// text layout ("Febuary", the grid header "Su M Tu W Th F Sa"), English
+// names for the markdown and org formats, or a locale's names (LC_TIME).
+// All names are UTF-8; DisplayWidth counts the terminal columns they take.
+#pragma once
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace velm {
+
+struct CalendarNames {
+  std::array<std::string, 12> month;               // a month standing alone, as in a title
+  std::array<std::string, 12> month_in_date;       // a month in a date (%B)
+  std::array<std::string, 12> month_abbreviation;  // %b
+  std::array<std::string, 7> day;                  // %A; index 0 is Sunday
+  std::array<std::string, 7> day_abbreviation;     // %a
+  std::array<std::string, 7> short_day;  // the journal's day names (%v) and the new formats' grid header
+  std::array<std::string, 7> header;     // the text layout's grid header
+};
+
+// velm's names for the text layout.
+const CalendarNames& TextNames();
+
+// English names for the markdown and org formats.
+const CalendarNames& EnglishNames();
+
+// A locale that is not installed, or whose time names cannot be read.
+class LocaleUnavailable : public std::runtime_error {
+ public:
+  explicit LocaleUnavailable(const std::string& name)
+      : std::runtime_error("locale '" + name + "' is not installed"), name_(name) {}
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+// The names of the locale's LC_TIME category, or with an empty name of the
+// one the environment chooses (LC_ALL, then LC_TIME, then LANG). The locale's
+// own abbreviations are used for the short names. Throws LocaleUnavailable.
+CalendarNames LocaleNames(const std::string& name);
+
+// The number of terminal columns the UTF-8 text takes (wide characters count
+// two, combining marks none); a byte that is not UTF-8 counts one.
+int DisplayWidth(std::string_view text);
+
+// The text padded with blanks to the display width on the left (right-aligned)
+// or on the right; a wider text is kept whole.
+std::string PadLeft(std::string_view text, int width);
+std::string PadRight(std::string_view text, int width);
+
+}  // namespace velm
