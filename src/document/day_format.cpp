@@ -1,53 +1,69 @@
 #include "document/day_format.h"
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
-#include <ctime>
+#include <iterator>
 
 namespace velm {
 namespace {
 
-constexpr std::string_view kConversions = "AadeBbYmjuVv";
+constexpr std::string_view kConversions = "AadeBbYmjuVJ";
+constexpr std::string_view kNumeric = "demjV";
 
 }  // namespace
 
 DayFormat DayFormat::Parse(std::string_view format) {
   DayFormat parsed;
   std::string literal;
+  const auto flush = [&] {
+    if (!literal.empty()) parsed.pieces_.push_back({0, false, std::move(literal)});
+    literal.clear();
+  };
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] != '%') {
       literal += format[i];
       continue;
     }
-    if (i + 1 == format.size()) throw BadDayFormat(std::string(format), "it ends in a lone '%'");
-    const char c = format[++i];
+    if (i + 1 == format.size()) throw BadDayFormat(format, "a lone '%' at the end");
+    char c = format[++i];
     if (c == '%') {
       literal += '%';
       continue;
     }
-    if (kConversions.find(c) == std::string_view::npos) {
-      throw BadDayFormat(std::string(format), "unknown conversion '%" + std::string(1, c) + "'");
+    const bool unpadded = c == '-';
+    if (unpadded) {
+      if (i + 1 == format.size()) throw BadDayFormat(format, "a lone '%-' at the end");
+      c = format[++i];
+      if (kNumeric.find(c) == std::string_view::npos) {
+        throw BadDayFormat(format, "unknown conversion '%-" + std::string(1, c) + "'");
+      }
+    } else if (kConversions.find(c) == std::string_view::npos) {
+      throw BadDayFormat(format, "unknown conversion '%" + std::string(1, c) + "'");
     }
-    if (!literal.empty()) parsed.pieces_.push_back({0, std::move(literal)});
-    literal.clear();
-    parsed.pieces_.push_back({c, {}});
+    flush();
+    parsed.pieces_.push_back({c, unpadded, {}});
   }
-  if (!literal.empty()) parsed.pieces_.push_back({0, std::move(literal)});
+  flush();
   return parsed;
 }
 
 std::string DayFormat::Render(const PageDay& day, int month, std::int32_t year,
                               const CalendarNames& names) const {
-  std::tm date{};
-  date.tm_year = year - 1900;
-  date.tm_mon = month - 1;
-  date.tm_mday = day.day;
-  date.tm_wday = day.weekday;
-  date.tm_yday = day.day_of_year - 1;
   const auto m = static_cast<std::size_t>(month - 1);
   const auto w = static_cast<std::size_t>(day.weekday);
   std::string out;
+  // A number in at least width digits, zeros or blanks in front; none
+  // without padding.
+  const auto number = [&](int value, const Piece& piece, int width, bool zeros) {
+    auto to = std::back_inserter(out);
+    if (piece.unpadded) {
+      fmt::format_to(to, "{}", value);
+    } else if (zeros) {
+      fmt::format_to(to, "{:0{}}", value, width);
+    } else {
+      fmt::format_to(to, "{:{}}", value, width);
+    }
+  };
   for (const Piece& piece : pieces_) {
     switch (piece.conversion) {
       case 0:
@@ -59,7 +75,7 @@ std::string DayFormat::Render(const PageDay& day, int month, std::int32_t year,
       case 'a':
         out += names.day_abbreviation[w];
         break;
-      case 'v':
+      case 'J':
         out += names.short_day[w];
         break;
       case 'B':
@@ -69,25 +85,25 @@ std::string DayFormat::Render(const PageDay& day, int month, std::int32_t year,
         out += names.month_abbreviation[m];
         break;
       case 'd':
-        out += fmt::format("{:%d}", date);
+        number(day.day, piece, 2, true);
         break;
       case 'e':
-        out += fmt::format("{:%e}", date);
+        number(day.day, piece, 2, false);
         break;
       case 'm':
-        out += fmt::format("{:%m}", date);
-        break;
-      case 'Y':
-        out += fmt::format("{:%Y}", date);
+        number(month, piece, 2, true);
         break;
       case 'j':
-        out += fmt::format("{:%j}", date);
-        break;
-      case 'u':
-        out += fmt::format("{:%u}", date);
+        number(day.day_of_year, piece, 3, true);
         break;
       case 'V':
-        out += fmt::format("{:%V}", date);
+        number(day.iso_week, piece, 2, true);
+        break;
+      case 'u':
+        number(day.weekday == 0 ? 7 : day.weekday, piece, 1, true);
+        break;
+      case 'Y':
+        number(year, piece, 1, true);
         break;
     }
   }

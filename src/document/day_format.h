@@ -1,11 +1,13 @@
 // A day line (text layout) or day heading (markdown, org) written from a
 // format: any text with the conversions
-//   %A %a  the weekday's name and abbreviation      %d %e  the day, 01 or " 1"
-//   %B %b  the month's name and abbreviation        %m     the month, 01..12
-//   %Y     the year                                 %j     the day of the year, 001..366
-//   %u     the ISO weekday, 1 = Monday .. 7         %V     the ISO 8601 week, 01..53
-//   %v     the journal's short day name ("Sa", or the locale's abbreviation)
+//   %A %a  the weekday's name and abbreviation   %d %e  the day: "01", " 1"
+//   %B %b  the month's name and abbreviation     %m     the month, 01..12
+//   %Y     the year: 2000, 5, -44                %j     the day of the year, 001..366
+//   %u     the ISO weekday, 1 = Monday .. 7      %V     the ISO 8601 week, 01..53
+//   %J     the journal's day name: velm's two letters ("Sa"), or a locale's
+//          abbreviation
 //   %%     a "%"
+// A "-" between the "%" and d, e, m, j or V drops the padding ("%-d": "1").
 // The numbers are formatted by {fmt}; the names come from the page's names.
 #pragma once
 
@@ -21,23 +23,26 @@
 namespace velm {
 
 // A format with a conversion velm does not know, or ending in a lone "%".
+// what() names the format and the fault.
 class BadDayFormat : public std::invalid_argument {
  public:
-  explicit BadDayFormat(const std::string& format, const std::string& why)
-      : std::invalid_argument("bad day format '" + format + "': " + why) {}
+  BadDayFormat(std::string_view format, const std::string& fault)
+      : std::invalid_argument(fault + " in day format '" + std::string(format) + "'") {}
 };
 
 class DayFormat {
  public:
-  // Throws BadDayFormat.
+  // Returns the parsed format. Throws BadDayFormat.
   static DayFormat Parse(std::string_view format);
 
+  // Returns the text of the day of the month (1..12) in the year.
   std::string Render(const PageDay& day, int month, std::int32_t year,
                      const CalendarNames& names) const;
 
  private:
   struct Piece {
-    char conversion;   // 0 for literal text
+    char conversion = 0;  // 0 for literal text
+    bool unpadded = false;
     std::string text;  // the literal text
   };
   std::vector<Piece> pieces_;

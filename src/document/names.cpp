@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "calendar/calendar.h"
+#include "document/utf8.h"
 
 namespace velm {
 namespace {
@@ -28,74 +29,10 @@ CalendarNames English() {
   for (std::size_t i = 0; i < 7; ++i) {
     names.day[i] = kEnglishDays[i];
     names.day_abbreviation[i] = kEnglishDays[i].substr(0, 3);
-    names.short_day[i] = DayAbbreviations(static_cast<std::int16_t>(i + 1));
+    names.short_day[i] = DayAbbreviation(static_cast<std::int16_t>(i + 1));
     names.header[i] = names.short_day[i];
   }
   return names;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-constexpr char32_t kIllFormed = 0x110000;
-
-// Decodes the UTF-8 character at text[i] and moves i past it; a byte that
-// does not start a well-formed character gives kIllFormed and moves i by one.
-char32_t NextCharacter(std::string_view text, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(text[i]);
-  std::size_t more = 0;
-  char32_t c = 0;
-  if (b < 0x80) {
-    ++i;
-    return b;
-  } else if ((b >> 5) == 0x6) {
-    more = 1;
-    c = b & 0x1Fu;
-  } else if ((b >> 4) == 0xE) {
-    more = 2;
-    c = b & 0x0Fu;
-  } else if ((b >> 3) == 0x1E) {
-    more = 3;
-    c = b & 0x07u;
-  } else {
-    ++i;
-    return kIllFormed;
-  }
-  if (text.size() - i <= more) {
-    ++i;
-    return kIllFormed;
-  }
-  for (std::size_t k = 1; k <= more; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next >> 6) != 0x2) {
-      ++i;
-      return kIllFormed;
-    }
-    c = (c << 6) | (next & 0x3Fu);
-  }
-  i += more + 1;
-  return c;
-}
-
-// A UTF-8 character class for wcwidth, whatever the program's own locale.
-locale_t Utf8Ctype() {
-  static const locale_t ctype = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  return ctype;
 }
 
 }  // namespace
@@ -104,7 +41,7 @@ const CalendarNames& TextNames() {
   static const CalendarNames names = [] {
     CalendarNames n = English();
     for (std::size_t i = 0; i < 12; ++i) {
-      n.month[i] = MonthNames(static_cast<std::int16_t>(i + 1));
+      n.month[i] = MonthName(static_cast<std::int16_t>(i + 1));
       n.month_in_date[i] = n.month[i];
       n.month_abbreviation[i] = n.month[i].substr(0, 3);
     }
@@ -131,7 +68,7 @@ CalendarNames LocaleNames(const std::string& name) {
     }
     if (chosen.empty()) chosen = "C";
   }
-  const locale_t locale = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, chosen.c_str(), nullptr);
+  const locale_t locale = newlocale(LC_TIME_MASK, chosen.c_str(), nullptr);
   if (locale == nullptr) throw LocaleUnavailable(chosen);
 
   // The wide forms hold the names in UCS-4 whatever the locale's character
@@ -170,35 +107,6 @@ CalendarNames LocaleNames(const std::string& name) {
   freelocale(locale);
   if (!ok) throw LocaleUnavailable(chosen);
   return names;
-}
-
-int DisplayWidth(std::string_view text) {
-  const locale_t ctype = Utf8Ctype();
-  const locale_t previous = ctype != nullptr ? uselocale(ctype) : nullptr;
-  int width = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t c = NextCharacter(text, i);
-    if (c == kIllFormed || ctype == nullptr) {
-      ++width;
-      continue;
-    }
-    const int w = wcwidth(static_cast<wchar_t>(c));
-    width += w < 0 ? 1 : w;
-  }
-  if (previous != nullptr) uselocale(previous);
-  return width;
-}
-
-std::string PadLeft(std::string_view text, int width) {
-  const int have = DisplayWidth(text);
-  return std::string(have < width ? static_cast<std::size_t>(width - have) : 0, ' ') +
-         std::string(text);
-}
-
-std::string PadRight(std::string_view text, int width) {
-  const int have = DisplayWidth(text);
-  return std::string(text) +
-         std::string(have < width ? static_cast<std::size_t>(width - have) : 0, ' ');
 }
 
 }  // namespace velm

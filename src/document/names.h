@@ -1,13 +1,14 @@
 // The month and day names a page is written with: velm's own names for the
 // text layout ("Febuary", the grid header "Su M Tu W Th F Sa"), English
-// names for the markdown and org formats, or a locale's names (LC_TIME).
-// All names are UTF-8; DisplayWidth counts the terminal columns they take.
+// names for the markdown and org formats ("February", the header "Su Mo Tu
+// We Th Fr Sa"), or a locale's names (LC_TIME), whose own abbreviations name
+// the days in the journal and the header. All names are UTF-8; DisplayWidth
+// counts the terminal columns they take.
 #pragma once
 
 #include <array>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace velm {
 
@@ -17,8 +18,8 @@ struct CalendarNames {
   std::array<std::string, 12> month_abbreviation;  // %b
   std::array<std::string, 7> day;                  // %A; index 0 is Sunday
   std::array<std::string, 7> day_abbreviation;     // %a
-  std::array<std::string, 7> short_day;  // the journal's day names (%v) and the new formats' grid header
-  std::array<std::string, 7> header;     // the text layout's grid header
+  std::array<std::string, 7> short_day;            // the journal's day names (%J): "Sa"
+  std::array<std::string, 7> header;               // the grid header's day names
 };
 
 // velm's names for the text layout.
@@ -42,14 +43,5 @@ class LocaleUnavailable : public std::runtime_error {
 // one the environment chooses (LC_ALL, then LC_TIME, then LANG). The locale's
 // own abbreviations are used for the short names. Throws LocaleUnavailable.
 CalendarNames LocaleNames(const std::string& name);
-
-// The number of terminal columns the UTF-8 text takes (wide characters count
-// two, combining marks none); a byte that is not UTF-8 counts one.
-int DisplayWidth(std::string_view text);
-
-// The text padded with blanks to the display width on the left (right-aligned)
-// or on the right; a wider text is kept whole.
-std::string PadLeft(std::string_view text, int width);
-std::string PadRight(std::string_view text, int width);
 
 }  // namespace velm

@@ -1,13 +1,42 @@
-// How a month page is laid out where the command line may change it. The
-// default of every member is the dialogue's own page, byte for byte, so a
-// PageOptions{} leaves velm's page exactly as it has always been.
+// How a month page is written: its format and the settings a user may ask
+// for. The default options give velm's text layout of always.
 #pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/day_format.h"
+#include "document/names.h"
+#include "document/page.h"
 
 namespace velm {
 
+enum class PageFormat { kText, kMarkdown, kOrg };
+
+// The text layout's line ends: original (CR CR LF after grid rows and the
+// journal's lines, CR LF after the others), CR LF or LF after every line.
+enum class LineEnds { kOriginal, kCrLf, kLf };
+
 struct PageOptions {
-  // Each page option joins here with its default, the dialogue's layout;
-  // the dialogue and the command-line documents both take them.
+  PageFormat format = PageFormat::kText;
+  WeekStart week_start = WeekStart::kSunday;
+  // A week-number column at the left of the grid, and a "Week N" line in the
+  // journal before each week's first day.
+  bool week_numbers = false;
+  LineEnds line_ends = LineEnds::kOriginal;  // the text format only
+  // The day line (text) or day heading (markdown, org); none: the format's own.
+  std::optional<DayFormat> day;
+  std::vector<std::string> body;  // lines written under each day
+  // A locale's names; none: velm's names (text) or English ones (markdown, org).
+  std::optional<CalendarNames> names;
 };
+
+// Returns true for the options that give velm's text layout of always.
+inline bool IsDefault(const PageOptions& options) {
+  return options.format == PageFormat::kText && options.week_start == WeekStart::kSunday &&
+         !options.week_numbers && options.line_ends == LineEnds::kOriginal && !options.day &&
+         options.body.empty() && !options.names;
+}
 
 }  // namespace velm

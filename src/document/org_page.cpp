@@ -1,0 +1,68 @@
+#include "document/org_page.h"
+
+#include <fmt/format.h>
+
+#include <string_view>
+#include <vector>
+
+#include "document/markup.h"
+#include "document/utf8.h"
+
+namespace velm {
+namespace {
+
+// The characters a timestamp's day name cannot hold.
+constexpr std::string_view kNotInDayName = "0123456789 -+]>\r\n";
+
+void WriteTableRow(Runtime& rt, const std::vector<std::string>& cells,
+                   const std::vector<int>& widths) {
+  std::string line = "|";
+  for (std::size_t c = 0; c < cells.size(); ++c) line += " " + PadLeft(cells[c], widths[c]) + " |";
+  WriteLfLine(rt, line);
+}
+
+}  // namespace
+
+std::string OrgTimestamp(const PageDay& day, int month, std::int32_t year,
+                         const CalendarNames& names) {
+  constexpr std::int32_t kLastYear = 9999;
+  if (year < 0 || year > kLastYear) return {};
+  const auto w = static_cast<std::size_t>(day.weekday);
+  std::string name = names.day_abbreviation[w];
+  if (name.empty() || name.find_first_of(kNotInDayName) != std::string::npos) {
+    name = EnglishNames().day_abbreviation[w];
+  }
+  return fmt::format("<{:04}-{:02}-{:02} {}>", year, month, day.day, name);
+}
+
+void WriteOrgPage(Runtime& rt, const MonthPage& page, const PageOptions& options,
+                  const CalendarNames& names) {
+  const auto m = static_cast<std::size_t>(page.month - 1);
+  WriteLfLine(rt, "* " + names.month[m] + " " + std::to_string(page.year));
+  WriteLfLine(rt, "");
+  const TextTable table =
+      GridTable(page, options, names, [](const PageDay& day) { return std::to_string(day.day); });
+  WriteTableRow(rt, table.rows.front(), table.widths);
+  std::string rule = "|";
+  for (std::size_t c = 0; c < table.widths.size(); ++c) {
+    if (c > 0) rule += '+';
+    rule += std::string(static_cast<std::size_t>(table.widths[c] + 2), '-');
+  }
+  WriteLfLine(rt, rule + "|");
+  for (std::size_t r = 1; r < table.rows.size(); ++r)
+    WriteTableRow(rt, table.rows[r], table.widths);
+  WriteLfLine(rt, "");
+
+  for (std::size_t i = 0; i < page.days.size(); ++i) {
+    const PageDay& day = page.days[i];
+    const std::string week = WeekLine(page, i, options);
+    if (!week.empty()) WriteLfLine(rt, week);
+    std::string heading = "** " + DayHeadingText(page, day, options, names);
+    const std::string stamp = OrgTimestamp(day, page.month, page.year, names);
+    if (!stamp.empty()) heading += " " + stamp;
+    WriteLfLine(rt, heading);
+    for (const std::string& line : options.body) WriteLfLine(rt, line);
+  }
+}
+
+}  // namespace velm

@@ -1,0 +1,41 @@
+// The org page of a month, UTF-8, LF line ends:
+//
+//   * January 2000
+//
+//   | Su | Mo | Tu | We | Th | Fr | Sa |
+//   |----+----+----+----+----+----+----|
+//   |    |    |    |    |    |    |  1 |
+//   ...
+//
+//   ** Saturday, 1 January 2000 <2000-01-01 Sat>
+//   ** Sunday, 2 January 2000 <2000-01-02 Sun>
+//
+// Each day's heading ends with an active timestamp, so the agenda lists the
+// day; its day name is the names' abbreviation, or the English one where
+// that holds a character a timestamp cannot (a digit, a blank, "-", "+",
+// "]" or ">"). Org timestamps have four-digit years: a day before year 0
+// gets its heading without one. Body lines follow the heading; with week
+// numbers the grid starts with a "Wk" column and a "Week N" line comes
+// before each week's first day.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "document/names.h"
+#include "document/page.h"
+#include "document/page_options.h"
+#include "output/runtime.h"
+
+namespace velm {
+
+// Returns the active timestamp of the day ("<2000-01-01 Sat>"), or the empty
+// text for a year outside 0..9999.
+std::string OrgTimestamp(const PageDay& day, int month, std::int32_t year,
+                         const CalendarNames& names);
+
+// Writes the page to file channel 1. Raises the file channel's errors.
+void WriteOrgPage(Runtime& rt, const MonthPage& page, const PageOptions& options,
+                  const CalendarNames& names);
+
+}  // namespace velm

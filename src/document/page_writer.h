@@ -1,0 +1,35 @@
+// Writes month pages into file channel 1, one after another, in the format
+// and with the settings of the options: the text layout through the print
+// statements (velm's page of always with the default options, by
+// WriteMonthGrid and WriteJournal), markdown or org by writers of their own.
+// Every page is echoed on the screen in the text layout (when there is a
+// screen).
+#pragma once
+
+#include <utility>
+
+#include "document/markdown_page.h"
+#include "document/page.h"
+#include "document/page_options.h"
+#include "output/runtime.h"
+
+namespace velm {
+
+class PageWriter {
+ public:
+  PageWriter(Runtime& rt, PageOptions options) : rt_(rt), options_(std::move(options)) {}
+
+  // Clears the screen (when there is one), then writes the page and its
+  // echo. File channel 1 must be open and stand at the start of a line.
+  // Raises the file channel's errors (61 for a full disk...).
+  void Write(const MonthPage& page);
+
+  const PageOptions& options() const { return options_; }
+
+ private:
+  Runtime& rt_;
+  PageOptions options_;
+  HeadingIds heading_ids_;  // markdown: ids are unique in the whole file
+};
+
+}  // namespace velm

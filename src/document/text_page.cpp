@@ -1,0 +1,183 @@
+#include "document/text_page.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "document/utf8.h"
+#include "numbers/numbers.h"
+
+namespace velm {
+namespace {
+
+constexpr Channel kFile = Channel::kFile1;
+constexpr Channel kScreen = Channel::kScreen;
+constexpr Separator kContinue = Separator::kContinue;
+constexpr Separator kEnd = Separator::kEnd;
+constexpr int kTitleWidth = 35;  // for the 7 columns of 5 of velm's names
+constexpr int kGap = 3;          // blanks after each cell
+constexpr int kNameWidth = 2;    // the narrowest column: two digits
+constexpr std::string_view kWeekHeader = "Wk";
+constexpr std::string_view kWeekCellFormat = "##   ";
+constexpr std::string_view kHeading = "Day by day for ";
+constexpr std::string_view kJournalTail = "-- ";
+
+// What a line ends with: a plain line end, or one that the original line
+// ends double with a CR (grid rows that end a week, the journal's lines).
+enum class End { kPlain, kDoubled };
+
+// One channel's view of the page: what it is written with and how its lines
+// end.
+struct Writer {
+  Runtime& rt;
+  Channel channel;
+  const CalendarNames& names;
+  const PageOptions& options;
+  LineEnds line_ends;
+  bool week_numbers;
+  int name_width;  // the width of a grid column's names and numbers
+
+  void Text(std::string_view text) const { PrintText(rt, channel, text, kContinue); }
+
+  void LineEnd(End end) const {
+    switch (line_ends) {
+      case LineEnds::kOriginal:
+        PrintText(rt, channel, end == End::kDoubled ? "\r" : "", kEnd);
+        break;
+      case LineEnds::kCrLf:
+        PrintText(rt, channel, "", kEnd);
+        break;
+      case LineEnds::kLf:
+        PrintText(rt, channel, "\n", kContinue);
+        break;
+    }
+  }
+
+  void Line(std::string_view text, End end) const {
+    Text(text);
+    LineEnd(end);
+  }
+
+  std::string CellFormat() const {
+    return std::string(static_cast<std::size_t>(name_width), '#') + std::string(kGap, ' ');
+  }
+};
+
+std::string TrimTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+void WriteGrid(const Writer& w, const MonthPage& page) {
+  const auto m = static_cast<std::size_t>(page.month - 1);
+  const int week_column = w.week_numbers ? kNameWidth + kGap : 0;
+  const int cell = w.name_width + kGap;
+
+  // The title: the month's name, a comma and the year, centred over the
+  // grid (35 columns for velm's names; truncated halves, no blank below
+  // column 2).
+  const std::string title =
+      TrimTrailingBlanks(w.names.month[m]) + "," + NumberText(page.year_value);
+  const int width = kTitleWidth + week_column + 7 * (w.name_width - kNameWidth);
+  const int column = (width - DisplayWidth(title)) / 2;
+  w.Text(std::string(column > 1 ? static_cast<std::size_t>(column - 1) : 0, ' '));
+  w.Line(title, End::kPlain);
+  w.Line("", End::kPlain);
+
+  // The header: each name right-aligned in its column, three blanks between.
+  std::string header = w.week_numbers ? PadLeft(kWeekHeader, kNameWidth) + "   " : "";
+  for (int c = 0; c < 7; ++c) {
+    if (c > 0) header += "   ";
+    header += PadLeft(w.names.header[static_cast<std::size_t>(WeekdayOfColumn(c, page.week_start))],
+                      w.name_width);
+  }
+  w.Line(header, End::kPlain);
+  w.Line("", End::kPlain);
+
+  // The rows: a row that ends a week ends at once; the last row, when open,
+  // is ended by the journal's first line end.
+  const std::string cell_format = w.CellFormat();
+  if (page.rows.empty()) w.Text(std::string(static_cast<std::size_t>(page.lead * cell), ' '));
+  for (std::size_t r = 0; r < page.rows.size(); ++r) {
+    const PageRow& row = page.rows[r];
+    if (w.week_numbers) {
+      PrintFormatted(w.rt, w.channel, kWeekCellFormat, static_cast<float>(row.week), kContinue);
+    }
+    int first = 0;
+    if (r == 0) {
+      first = page.lead;
+      w.Text(std::string(static_cast<std::size_t>(first * cell), ' '));
+    }
+    int c = first;
+    for (; c < 7 && row.cells[static_cast<std::size_t>(c)] != 0; ++c) {
+      PrintFormatted(w.rt, w.channel, cell_format,
+                     static_cast<float>(row.cells[static_cast<std::size_t>(c)]), kContinue);
+    }
+    if (c == 7) w.LineEnd(End::kDoubled);
+  }
+}
+
+void WriteJournal(const Writer& w, const MonthPage& page, bool first_week_only) {
+  const auto m = static_cast<std::size_t>(page.month - 1);
+  w.LineEnd(End::kPlain);
+  w.LineEnd(End::kPlain);
+  w.Text(kHeading);
+  w.Text(w.names.month[m]);
+  w.Line(NumberText(page.year_value), End::kPlain);
+
+  for (std::size_t i = 0; i < page.journal.size(); ++i) {
+    const PageDay& day = page.journal[i];
+    const bool week_starts = i == 0 || ColumnOf(day.weekday, page.week_start) == 0;
+    if (first_week_only && i > 0 && week_starts) break;
+    if (w.week_numbers && week_starts) {
+      w.Line("Week " + std::to_string(WeekNumber(day, page.week_start)), End::kDoubled);
+    }
+    if (w.options.day) {
+      w.Text(w.options.day->Render(day, page.month, page.year, w.names));
+    } else {
+      w.Text(w.names.short_day[static_cast<std::size_t>(day.weekday)]);
+      PrintNumber(w.rt, w.channel, static_cast<float>(day.day), kContinue);
+      w.Text(kJournalTail);
+    }
+    w.LineEnd(End::kDoubled);
+    for (const std::string& line : w.options.body) w.Line(line, End::kDoubled);
+  }
+}
+
+// The screen: velm's names, its default day lines, plain line ends.
+Writer ScreenWriter(Runtime& rt) {
+  static const PageOptions kScreenOptions;
+  return {rt, kScreen, TextNames(), kScreenOptions, LineEnds::kCrLf, false, kNameWidth};
+}
+
+int WidestName(const CalendarNames& names) {
+  int widest = kNameWidth;
+  for (const std::string& name : names.header) widest = std::max(widest, DisplayWidth(name));
+  return widest;
+}
+
+}  // namespace
+
+void WriteTextPage(Runtime& rt, const MonthPage& page, const PageOptions& options,
+                   const CalendarNames& names) {
+  const Writer file{
+      rt, kFile, names, options, options.line_ends, options.week_numbers, WidestName(names)};
+  const Writer screen = ScreenWriter(rt);
+  if (rt.has_screen) ClearScreen(rt.console);
+  WriteGrid(file, page);
+  if (rt.has_screen) WriteGrid(screen, page);
+  WriteJournal(file, page, false);
+  if (rt.has_screen) WriteJournal(screen, page, true);
+  file.Line("", End::kDoubled);
+}
+
+void WriteTextEcho(Runtime& rt, const MonthPage& page) {
+  if (!rt.has_screen) return;
+  const Writer screen = ScreenWriter(rt);
+  ClearScreen(rt.console);
+  WriteGrid(screen, page);
+  WriteJournal(screen, page, true);
+}
+
+}  // namespace velm

@@ -1,0 +1,45 @@
+// The text layout of a month page with any options, through the print
+// statements of file channel 1, and its echo on the screen.
+//
+// The file holds the layout of WriteMonthGrid and WriteJournal, changed only
+// where an option asks:
+//   - Monday weeks: the header and each grid row run Monday to Sunday, and
+//     the journal's first week ends on a Sunday;
+//   - week numbers: a column of "##   " at the left of the grid (headed
+//     "Wk"), and a "Week N" line before each week's first day;
+//   - a day format: the day line's text in place of "Sa 1 -- ";
+//   - body lines: written under each day line;
+//   - a locale's names: the title, the heading, the header and the day
+//     lines name months and days in it. Each grid column is as wide as the
+//     widest header name (two columns at least, counted in display columns)
+//     plus three blanks, and the title is centred over the wider grid;
+//   - line ends: original (CR CR LF after grid rows that end a week and
+//     after every line of the journal from the first day on, CR LF after
+//     the others), CR LF or LF throughout.
+// The numbers of the title, the heading, the grid and the default day lines
+// come from the number model (NumberText, PrintFormatted).
+//
+// The screen shows the same page in velm's names and without the other
+// options: the title, the header and the grid with the chosen week start,
+// the heading and the first week's lines, as WriteMonthGrid and WriteJournal
+// echo them.
+#pragma once
+
+#include "document/names.h"
+#include "document/page.h"
+#include "document/page_options.h"
+#include "output/print.h"
+
+namespace velm {
+
+// Clears the screen (when there is one), then writes the page to file
+// channel 1, which must stand at the start of a line, and its echo to the
+// screen. Raises the file channel's errors (61 for a full disk...).
+void WriteTextPage(Runtime& rt, const MonthPage& page, const PageOptions& options,
+                   const CalendarNames& names);
+
+// Clears the screen and writes the page's echo there alone (nothing without
+// a screen): the echo of a page whose file is in another format.
+void WriteTextEcho(Runtime& rt, const MonthPage& page);
+
+}  // namespace velm
