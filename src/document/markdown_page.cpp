@@ -58,8 +58,7 @@ std::string HeadingSlug(std::string_view text) {
 }
 
 std::string HeadingIds::Add(std::string_view text) {
-  std::string base = HeadingSlug(text);
-  if (base.empty()) base = "section";
+  const std::string base = HeadingSlug(text);
   std::string id = base;
   for (int n = 1; used_.count(id) != 0; ++n) id = base + "-" + std::to_string(n);
   used_.insert(id);
@@ -76,6 +75,11 @@ void WriteMarkdownPage(Runtime& rt, const MonthPage& page, const PageOptions& op
   std::vector<std::string> day_ids;
   for (const PageDay& day : page.days) {
     headings.push_back(DayHeadingText(page, day, options, names));
+    // A heading without an id cannot be linked to: one whose text gives
+    // none gets the day's date after it.
+    if (HeadingSlug(headings.back()).empty()) {
+      headings.back() += fmt::format(" {:04}-{:02}-{:02}", page.year, page.month, day.day);
+    }
     day_ids.push_back(ids.Add(headings.back()));
   }
 

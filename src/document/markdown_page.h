@@ -21,8 +21,9 @@
 // marks, "-" and "_" kept, each blank made a "-", everything else dropped,
 // and "-1", "-2" ... after an id that an earlier heading of the file has.
 // The heading text is written with its markdown characters escaped, so it
-// reads as it stands. With week numbers the grid starts with a "Wk" column
-// and a "Week N" paragraph comes before each week's first day; body lines
+// reads as it stands; a day heading whose text would give no id (no letter,
+// digit, "-" or "_") gets the day's date, 2000-01-01, after a blank. With week numbers the grid
+// starts with a "Wk" column and a "Week N" paragraph comes before each week's first day; body lines
 // follow the empty line under a heading, then one more empty line.
 #pragma once
 
@@ -44,9 +45,9 @@ std::string HeadingSlug(std::string_view text);
 // The ids the headings of one file have been given so far.
 class HeadingIds {
  public:
-  // Returns the id of the next heading with this text: its slug ("section"
-  // when that is empty), followed by "-1", "-2" ... when an earlier heading
-  // has it.
+  // Returns the id of the next heading with this text: its slug, followed
+  // by "-1", "-2" ... when an earlier heading has it. The first empty slug
+  // stays empty: that heading has no id.
   std::string Add(std::string_view text);
 
  private:

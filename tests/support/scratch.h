@@ -1,14 +1,17 @@
-// Small helpers the tests share: a scratch folder, reading a file whole, and
-// the code of the run-time error an operation raises.
+// Small helpers the tests share: a scratch folder, reading a file whole, the
+// code of the run-time error an operation raises, whether CI runs the tests
+// and whether a program is installed.
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "errors/errors.h"
@@ -29,6 +32,26 @@ inline int ErrorCodeOf(const std::function<void()>& f) {
     return e.code();
   }
   return 0;
+}
+
+// Returns whether the tests run under CI (CI=true), where every test must run.
+inline bool UnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string_view(ci) == "true";
+}
+
+// Returns whether an executable of the name is found in PATH.
+inline bool ProgramInPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (;;) {
+    const std::size_t colon = dirs.find(':');
+    std::string dir(dirs.substr(0, colon));
+    if (dir.empty()) dir = ".";
+    if (access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    if (colon == std::string_view::npos) return false;
+    dirs.remove_prefix(colon + 1);
+  }
 }
 
 // A fresh folder under the system's temporary directory, removed with

@@ -138,24 +138,7 @@ inline CommandResult RunCommand(const std::vector<std::string>& argv,
 }
 
 // Returns whether an executable tmux is found in PATH.
-inline bool TmuxInstalled() {
-  const char* path = std::getenv("PATH");
-  std::string_view dirs = path != nullptr ? path : "/usr/bin:/bin";
-  for (;;) {
-    const std::size_t colon = dirs.find(':');
-    std::string dir(dirs.substr(0, colon));
-    if (dir.empty()) dir = ".";
-    if (access((dir + "/tmux").c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) return false;
-    dirs.remove_prefix(colon + 1);
-  }
-}
-
-// Returns whether the tests run under CI (CI=true), where every test must run.
-inline bool UnderCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string_view(ci) == "true";
-}
+inline bool TmuxInstalled() { return ProgramInPath("tmux"); }
 
 // Polls condition every 10 ms until it holds or timeout has passed; returns
 // whether it held.

@@ -1,0 +1,101 @@
+#include "document/day_format.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <string>
+
+#include "document/names.h"
+#include "document/page.h"
+
+namespace velm {
+namespace {
+
+using namespace std::chrono;
+
+// Renders the format for every day of the month from the page model.
+std::vector<std::string> RenderMonth(const std::string& format, int y, int m,
+                                     const CalendarNames& names) {
+  const DayFormat parsed = DayFormat::Parse(format);
+  const MonthPage page =
+      BuildMonthPage(static_cast<float>(m), static_cast<float>(y), WeekStart::kSunday);
+  std::vector<std::string> out;
+  for (const PageDay& day : page.days)
+    out.push_back(parsed.Render(day, page.month, page.year, names));
+  return out;
+}
+
+// The C library's strftime in the C locale is the oracle for every
+// conversion the two share, on every day of years with four digits
+// (strftime pads no year) and of week-53 years.
+TEST(DayFormatTest, ConversionsAgreeWithStrftime) {
+  const std::string format = "%A %a %d %e %B %b %Y %m %j %u %V %% text";
+  for (const int y : {1000, 1999, 2000, 2004, 2015, 2020, 2021, 9999}) {
+    for (int m = 1; m <= 12; ++m) {
+      const std::vector<std::string> got = RenderMonth(format, y, m, EnglishNames());
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        const sys_days date =
+            sys_days(year(y) / month(static_cast<unsigned>(m)) / day(static_cast<unsigned>(i + 1)));
+        std::tm tm{};
+        tm.tm_year = y - 1900;
+        tm.tm_mon = m - 1;
+        tm.tm_mday = static_cast<int>(i + 1);
+        tm.tm_wday = static_cast<int>(weekday(date).c_encoding());
+        tm.tm_yday = static_cast<int>((date - sys_days(year(y) / January / 1)).count());
+        char expected[200];
+        ASSERT_GT(std::strftime(expected, sizeof expected, format.c_str(), &tm), 0U);
+        ASSERT_EQ(got[i], expected) << y << "-" << m << "-" << i + 1;
+      }
+    }
+  }
+}
+
+TEST(DayFormatTest, UnpaddedNumbersJournalNamesAndSmallYears) {
+  struct Case {
+    std::string format;
+    int y, m, d;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"%-d.%-m. %-j %-V %-e", 2000, 1, 2, "2.1. 2 52 2"},
+      {"%J %e --", 2000, 1, 1, "Sa  1 --"},
+      {"%J", 2000, 1, 3, "Mo"},
+      {"%Y %d", 5, 3, 9, "5 09"},
+      {"%Y/%m", -44, 3, 15, "-44/03"},
+      {"%b %B", 2001, 2, 1, "Feb February"},
+      {"%u", 2000, 1, 2, "7"},
+      {"", 2000, 1, 1, ""},
+      {"100%%", 2000, 1, 1, "100%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(RenderMonth(c.format, c.y, c.m, EnglishNames())[static_cast<std::size_t>(c.d - 1)],
+              c.expected);
+  }
+  // velm's own names keep the month's spelling of always.
+  EXPECT_EQ(RenderMonth("%B %b", 2001, 2, TextNames())[0], "Febuary Feb");
+}
+
+TEST(DayFormatTest, BadFormatsNameTheFormatAndTheFault) {
+  struct Case {
+    std::string format, fault;
+  };
+  const Case cases[] = {
+      {"%q", "unknown conversion '%q'"},   {"Day %", "a lone '%' at the end"},
+      {"%-A", "unknown conversion '%-A'"}, {"%-", "a lone '%-' at the end"},
+      {"%Ey", "unknown conversion '%E'"},  {"%d %H:%M", "unknown conversion '%H'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    try {
+      DayFormat::Parse(c.format);
+      ADD_FAILURE() << "no error";
+    } catch (const BadDayFormat& e) {
+      EXPECT_EQ(std::string(e.what()), c.fault + " in day format '" + c.format + "'");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velm
