@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "document/document.h"
 #include "document/markdown_page.h"
 #include "document/page.h"
 #include "document/page_options.h"
@@ -17,19 +18,20 @@ namespace velm {
 
 class PageWriter {
  public:
-  PageWriter(Runtime& rt, PageOptions options) : rt_(rt), options_(std::move(options)) {}
+  explicit PageWriter(PageOptions options) : options_(std::move(options)) {}
 
-  // Clears the screen (when there is one), then writes the page and its
-  // echo. File channel 1 must be open and stand at the start of a line.
-  // Raises the file channel's errors (61 for a full disk...).
-  void Write(const MonthPage& page);
+  // Clears the screen (when there is one), then writes the page, which must
+  // have been built with the options' week start, and its echo. File
+  // channel 1 must be open and stand at the start of a line. Raises the
+  // file channel's errors (61 for a full disk...).
+  void Write(Runtime& rt, const MonthPage& page);
 
   const PageOptions& options() const { return options_; }
 
  private:
-  Runtime& rt_;
   PageOptions options_;
-  HeadingIds heading_ids_;  // markdown: ids are unique in the whole file
+  MonthPageWriter text_of_always_;  // the default options' pages
+  HeadingIds heading_ids_;          // markdown: ids are unique in the whole file
 };
 
 }  // namespace velm

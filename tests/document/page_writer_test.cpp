@@ -240,8 +240,8 @@ class PageWriterTest : public ::testing::Test {
   // bytes.
   std::string Write(Runtime& rt, const PageOptions& options, const std::vector<MonthPage>& pages) {
     OpenForOutput(rt, dir_ / "PAGE", 1);
-    PageWriter writer(rt, options);
-    for (const MonthPage& page : pages) writer.Write(page);
+    PageWriter writer(options);
+    for (const MonthPage& page : pages) writer.Write(rt, page);
     CloseChannels(rt);
     return dir_.Read("PAGE");
   }

@@ -42,10 +42,10 @@ std::string WritePages(const testing::ScratchDir& dir, const std::string& name,
   rt.has_screen = false;
   const std::string path = dir / name;
   OpenForOutput(rt, path, 1);
-  PageWriter writer(rt, options);
+  PageWriter writer(options);
   for (const Month& month : months) {
-    writer.Write(BuildMonthPage(static_cast<float>(month.m), static_cast<float>(month.y),
-                                options.week_start));
+    writer.Write(rt, BuildMonthPage(static_cast<float>(month.m), static_cast<float>(month.y),
+                                    options.week_start));
   }
   CloseChannels(rt);
   return path;
