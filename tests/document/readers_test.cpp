@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,25 +79,34 @@ struct Rendered {
   std::vector<std::pair<std::string, std::string>> links;  // (link text, target id)
 };
 
-Rendered RenderWithPandoc(const std::string& path) {
+void RenderWithPandoc(const std::string& path, Rendered& rendered) {
   const testing::CommandResult html =
       testing::RunCommand({"pandoc", "--from=gfm", "--to=html", "--wrap=none", path});
-  EXPECT_EQ(html.status, 0);
-  Rendered rendered;
-  const std::regex heading(R"re(<h([12]) id="([^"]*)">(.*?)</h[12]>)re");
-  for (auto it = std::sregex_iterator(html.out.begin(), html.out.end(), heading);
-       it != std::sregex_iterator(); ++it) {
-    const std::string id = Unescaped((*it)[2]);
+  ASSERT_EQ(html.status, 0);
+  // <hN id="ID">TEXT</hN> for the title and day headings.
+  for (std::size_t at = 0; (at = html.out.find("<h", at)) != std::string::npos; ++at) {
+    const char level = at + 2 < html.out.size() ? html.out[at + 2] : ' ';
+    const std::string open = std::string("<h") + level + " id=\"";
+    if ((level != '1' && level != '2') || html.out.compare(at, open.size(), open) != 0) continue;
+    const std::size_t id_end = html.out.find("\">", at + open.size());
+    const std::size_t text_end = html.out.find(std::string("</h") + level + ">", id_end);
+    ASSERT_NE(text_end, std::string::npos);
+    const std::string id = Unescaped(html.out.substr(at + open.size(), id_end - at - open.size()));
+    const std::string text = Unescaped(html.out.substr(id_end + 2, text_end - id_end - 2));
     EXPECT_EQ(rendered.heading_by_id.count(id), 0U) << "two headings have the id " << id;
-    rendered.heading_by_id[id] = Unescaped((*it)[3]);
-    if ((*it)[1] == "2") rendered.day_headings.push_back(Unescaped((*it)[3]));
+    rendered.heading_by_id[id] = text;
+    if (level == '2') rendered.day_headings.push_back(text);
   }
-  const std::regex link(R"re(<a href="#([^"]*)">([^<]*)</a>)re");
-  for (auto it = std::sregex_iterator(html.out.begin(), html.out.end(), link);
-       it != std::sregex_iterator(); ++it) {
-    rendered.links.emplace_back((*it)[2], PercentDecoded(Unescaped((*it)[1])));
+  // <a href="#ID">TEXT</a> for the grid's links.
+  const std::string open = "<a href=\"#";
+  for (std::size_t at = 0; (at = html.out.find(open, at)) != std::string::npos; ++at) {
+    const std::size_t id_end = html.out.find("\">", at + open.size());
+    const std::size_t text_end = html.out.find("</a>", id_end);
+    ASSERT_NE(text_end, std::string::npos);
+    rendered.links.emplace_back(
+        html.out.substr(id_end + 2, text_end - id_end - 2),
+        PercentDecoded(Unescaped(html.out.substr(at + open.size(), id_end - at - open.size()))));
   }
-  return rendered;
 }
 
 int Length(const Month& month) {
@@ -143,7 +151,9 @@ TEST(ReadersTest, PandocResolvesEveryGridLinkOfTheDefaultHeadings) {
     options.week_start = monday ? WeekStart::kMonday : WeekStart::kSunday;
     options.week_numbers = monday;
     options.body = {"- [ ] "};
-    const Rendered rendered = RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths));
+    Rendered rendered;
+    ASSERT_NO_FATAL_FAILURE(
+        RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths), rendered));
     ExpectEveryLinkResolves(rendered, kMonths);
     // The headings read as chrono's dates.
     std::size_t h = 0;
@@ -172,7 +182,9 @@ TEST(ReadersTest, PandocResolvesLinksToRepeatedAndUnusualHeadings) {
     PageOptions options;
     options.format = PageFormat::kMarkdown;
     options.day = DayFormat::Parse(format);
-    const Rendered rendered = RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths));
+    Rendered rendered;
+    ASSERT_NO_FATAL_FAILURE(
+        RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths), rendered));
     ExpectEveryLinkResolves(rendered, kMonths);
   }
 }
@@ -186,7 +198,9 @@ TEST(ReadersTest, PandocResolvesLinksInLocaleNames) {
     PageOptions options;
     options.format = PageFormat::kMarkdown;
     options.names = LocaleNames(locale);
-    const Rendered rendered = RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths));
+    Rendered rendered;
+    ASSERT_NO_FATAL_FAILURE(
+        RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths), rendered));
     ExpectEveryLinkResolves(rendered, kMonths);
     const std::string march = options.names->month_in_date[2];
     EXPECT_NE(
