@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "errors/errors.h"
+#include "output/link_rule.h"
 
 namespace velm {
 namespace {
@@ -33,6 +34,7 @@ constexpr Site kSiteWriteOut = 0x050D;
 constexpr Site kSiteClose = 0x050E;
 constexpr Site kSiteAttachBadNumber = 0x050F;
 constexpr Site kSiteAttachChannelOpen = 0x0510;
+constexpr Site kSiteOpenRefusedLink = 0x0511;
 
 // How the host's errno values are sorted into run-time error codes: when a
 // file is opened or created, and when it is cut, written or closed.
@@ -188,19 +190,27 @@ std::string FullName(std::string_view name) {
   return full;
 }
 
-// The code for a refused open. ENOENT means a missing directory on the path,
-// unless the directory holding the file is there: then the file itself was
-// not found while it was being created (a dangling symbolic link).
-int OpenRefusalCode(int error, const std::string& full_name) {
-  if (error == ENOENT) {
-    const std::string directory = full_name.substr(0, full_name.find_last_of('/') + 1);
-    struct stat status {};
-    if (stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-      return code::kFileNotFound;
-    }
-  }
-  return HostErrorCode(error, Stage::kOpen);
+// Where a full name is opened: the folder that holds the file, and the
+// file's name in that folder. A name that names a folder (it ends in "/")
+// is "." in that folder.
+struct Place {
+  std::string folder;
+  std::string name;
+};
+
+Place PlaceOf(const std::string& full_name) {
+  if (full_name.ends_with('/')) return {full_name, "."};
+  const std::size_t slash = full_name.find_last_of('/');
+  return {slash == 0 ? "/" : full_name.substr(0, slash), full_name.substr(slash + 1)};
 }
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
 
 void FreeChannel(Runtime& rt, std::uint8_t number) {
   rt.files[number].reset();
@@ -254,7 +264,9 @@ void CloseChannel(Runtime& rt, std::size_t n) {
 
 }  // namespace
 
-int FileHost::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int FileHost::OpenAt(int folder, const char* name, int flags, mode_t mode) {
+  return ::openat(folder, name, flags, mode);
+}
 
 ssize_t FileHost::Write(int fd, const void* data, std::size_t size) {
   return ::write(fd, data, size);
@@ -297,14 +309,35 @@ void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n) {
     }
   }
 
+  // The folder is opened first; the file is opened in it, so that a refused
+  // symbolic link (output/link_rule.h) is judged where it is opened. A
+  // missing folder on the path is ENOENT or ENOTDIR here; ENOENT for the
+  // file itself means it was not found while it was being created (a
+  // dangling symbolic link).
+  const Place place = PlaceOf(full_name);
+  Descriptor folder{RetryInterrupted(
+      [&] { return open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); })};
+  if (folder.fd < 0) RaiseRunTimeError(HostErrorCode(errno, Stage::kOpen), kSiteOpenHost);
+  const LinkVerdict verdict = JudgeLink(folder.fd, place.name.c_str());
+  if (verdict == LinkVerdict::kRefused) {
+    RaiseRunTimeError(code::kPermissionDenied, kSiteOpenRefusedLink);
+  }
+
   // Created with plain attributes when missing; not cut here (the first
   // write-out does that). Opened without waiting, so a FIFO without a reader
   // is refused (ENXIO) instead of hanging; writes then wait as usual.
   FileHost& host = HostOf(rt);
-  const int fd = RetryInterrupted([&] {
-    return host.Open(full_name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-  });
-  if (fd < 0) RaiseRunTimeError(OpenRefusalCode(errno, full_name), kSiteOpenHost);
+  const int open_flags = LinkRuleFlags(verdict, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC);
+  const int fd = RetryInterrupted(
+      [&] { return host.OpenAt(folder.fd, place.name.c_str(), open_flags, 0666); });
+  if (fd < 0) {
+    const int error = errno;
+    if (PlantedSinceCheck(verdict, folder.fd, place.name.c_str(), error)) {
+      RaiseRunTimeError(code::kPermissionDenied, kSiteOpenRefusedLink);
+    }
+    RaiseRunTimeError(error == ENOENT ? code::kFileNotFound : HostErrorCode(error, Stage::kOpen),
+                      kSiteOpenHost);
+  }
   struct stat status {};
   int flags = 0;
   if (fstat(fd, &status) != 0 || (flags = fcntl(fd, F_GETFL)) < 0 ||

@@ -15,7 +15,8 @@ namespace velm {
 // exist; an existing file keeps its content until the first write-out.
 // Raises 52 (empty name, n outside 1..255), 55 (n open, or the same file open
 // on another channel), 64 (naming rules, too long), 68 (device name,
-// unreadable current directory) or the host's refusal (53, 67, 70, 75, 76...).
+// unreadable current directory), 70 for a symbolic link that the link rule
+// refuses (output/link_rule.h) or the host's refusal (53, 67, 70, 75, 76...).
 void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n);
 
 // Makes the open file descriptor channel n, for output that velm opened

@@ -20,13 +20,13 @@ inline constexpr std::uint8_t kFileWidth = 255;  // no line width on a file chan
 inline constexpr std::int16_t kLastChannel = 255;
 
 // The host calls behind file channels. Each behaves as its POSIX namesake
-// (open, write, ftruncate, close): -1 with errno set on failure. The base
+// (openat, write, ftruncate, close): -1 with errno set on failure. The base
 // class makes the real calls; tests derive from it to report faults that a
 // real device cannot be made to give (a lock violation, a missing medium).
 class FileHost {
  public:
   virtual ~FileHost() = default;
-  virtual int Open(const char* path, int flags, mode_t mode);
+  virtual int OpenAt(int folder, const char* name, int flags, mode_t mode);
   virtual ssize_t Write(int fd, const void* data, std::size_t size);
   virtual int Truncate(int fd, off_t length);
   virtual int Close(int fd);

@@ -169,8 +169,9 @@ TEST_F(FilesTest, WritesOncePerBlockAndOnceAtClosing) {
     std::size_t writes = 0;
     bool written_before_cut = false;
     while (std::getline(lines, line)) {
+      // Opened in its folder: openat(folder, "blocks.txt", ...).
       if (fd.empty() && line.find("openat(") != std::string::npos &&
-          line.find('"' + path + '"') != std::string::npos) {
+          line.find("\"blocks.txt\"") != std::string::npos) {
         EXPECT_EQ(line.find("O_TRUNC"), std::string::npos) << line;
         fd = line.substr(line.rfind("= ") + 2);
       } else if (!fd.empty() && line.find(" ftruncate(" + fd + ", 0)") != std::string::npos) {
@@ -499,8 +500,8 @@ class FaultyHost : public FileHost {
   int failing_closes = 1;      // how many closes report close_error
   std::size_t writes = 0;
 
-  int Open(const char* path, int flags, mode_t mode) override {
-    return open_error != 0 ? Fail(open_error) : FileHost::Open(path, flags, mode);
+  int OpenAt(int folder, const char* name, int flags, mode_t mode) override {
+    return open_error != 0 ? Fail(open_error) : FileHost::OpenAt(folder, name, flags, mode);
   }
   int Truncate(int fd, off_t length) override {
     return truncate_error != 0 ? Fail(truncate_error) : FileHost::Truncate(fd, length);
