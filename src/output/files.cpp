@@ -204,14 +204,6 @@ Place PlaceOf(const std::string& full_name) {
   return {slash == 0 ? "/" : full_name.substr(0, slash), full_name.substr(slash + 1)};
 }
 
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-};
-
 void FreeChannel(Runtime& rt, std::uint8_t number) {
   rt.files[number].reset();
   if (rt.current == number) rt.current = 0;
@@ -309,35 +301,33 @@ void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n) {
     }
   }
 
-  // The folder is opened first; the file is opened in it, so that a refused
-  // symbolic link (output/link_rule.h) is judged where it is opened. A
-  // missing folder on the path is ENOENT or ENOTDIR here; ENOENT for the
-  // file itself means it was not found while it was being created (a
-  // dangling symbolic link).
+  // The folder is opened first, the file in it; links on the way are
+  // followed under the link rule (output/link_rule.h), a refused one is a
+  // permission fault. A missing folder on the path is ENOENT or ENOTDIR
+  // while the folder is opened; ENOENT for the file itself means it was not
+  // found while it was being created (a dangling symbolic link).
   const Place place = PlaceOf(full_name);
-  Descriptor folder{RetryInterrupted(
-      [&] { return open(place.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); })};
-  if (folder.fd < 0) RaiseRunTimeError(HostErrorCode(errno, Stage::kOpen), kSiteOpenHost);
-  const LinkVerdict verdict = JudgeLink(folder.fd, place.name.c_str());
-  if (verdict == LinkVerdict::kRefused) {
-    RaiseRunTimeError(code::kPermissionDenied, kSiteOpenRefusedLink);
-  }
+  const RuledOpen folder = OpenFolderUnderLinkRule(AT_FDCWD, place.folder);
+  if (folder.refused) RaiseRunTimeError(code::kPermissionDenied, kSiteOpenRefusedLink);
+  if (folder.fd < 0) RaiseRunTimeError(HostErrorCode(folder.error, Stage::kOpen), kSiteOpenHost);
 
   // Created with plain attributes when missing; not cut here (the first
   // write-out does that). Opened without waiting, so a FIFO without a reader
   // is refused (ENXIO) instead of hanging; writes then wait as usual.
   FileHost& host = HostOf(rt);
-  const int open_flags = LinkRuleFlags(verdict, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC);
-  const int fd = RetryInterrupted(
-      [&] { return host.OpenAt(folder.fd, place.name.c_str(), open_flags, 0666); });
-  if (fd < 0) {
-    const int error = errno;
-    if (PlantedSinceCheck(verdict, folder.fd, place.name.c_str(), error)) {
-      RaiseRunTimeError(code::kPermissionDenied, kSiteOpenRefusedLink);
-    }
-    RaiseRunTimeError(error == ENOENT ? code::kFileNotFound : HostErrorCode(error, Stage::kOpen),
-                      kSiteOpenHost);
+  const RuledOpen opened =
+      OpenInFolderUnderLinkRule(folder.fd, place.name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+                                0666, [&](int at, const char* last, int flags, mode_t mode) {
+                                  return host.OpenAt(at, last, flags, mode);
+                                });
+  close(folder.fd);
+  if (opened.refused) RaiseRunTimeError(code::kPermissionDenied, kSiteOpenRefusedLink);
+  if (opened.fd < 0) {
+    RaiseRunTimeError(
+        opened.error == ENOENT ? code::kFileNotFound : HostErrorCode(opened.error, Stage::kOpen),
+        kSiteOpenHost);
   }
+  const int fd = opened.fd;
   struct stat status {};
   int flags = 0;
   if (fstat(fd, &status) != 0 || (flags = fcntl(fd, F_GETFL)) < 0 ||

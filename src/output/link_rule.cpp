@@ -1,85 +1,239 @@
 #include "output/link_rule.h"
 
-#include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
 #include <string>
-#include <string_view>
+#include <utility>
 
 namespace velm {
 namespace {
+
+// As many links as the system follows on one path before it gives ELOOP.
+constexpr int kMostLinks = 40;
+
+// Repeats a call that a signal interrupted.
+template <typename Call>
+auto RetryInterrupted(Call call) {
+  auto result = call();
+  while (result < 0 && errno == EINTR) result = call();
+  return result;
+}
+
+// An open descriptor, closed when it goes.
+class OwnedFd {
+ public:
+  OwnedFd() = default;
+  explicit OwnedFd(int fd) : fd_(fd) {}
+  OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  OwnedFd& operator=(OwnedFd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  ~OwnedFd() { Reset(); }
+  int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  void Reset() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
+
+RuledOpen Failed(int error) { return {.fd = -1, .error = error, .refused = false}; }
+RuledOpen Refused() { return {.fd = -1, .error = EACCES, .refused = true}; }
 
 bool StickyForEveryone(const struct stat& folder) {
   constexpr mode_t kBits = S_ISVTX | S_IWOTH;
   return S_ISDIR(folder.st_mode) && (folder.st_mode & kBits) == kBits;
 }
 
-// Repeats a call that a signal interrupted.
-template <typename Call>
-int RetryInterrupted(Call call) {
-  int result = call();
-  while (result < 0 && errno == EINTR) result = call();
-  return result;
+// Whether the link whose status is link, in the folder open as folder_fd,
+// may be followed. A folder that cannot be examined is taken as one where
+// the rule applies, and as nobody's.
+bool MayFollow(int folder_fd, const struct stat& link) {
+  struct stat folder {};
+  const bool examined = fstat(folder_fd, &folder) == 0;
+  if (examined && !StickyForEveryone(folder)) return true;
+  return link.st_uid == geteuid() || (examined && link.st_uid == folder.st_uid);
+}
+
+// Whether the folder is in /proc, whose links only the system can follow.
+bool InProc(int folder_fd) {
+  struct statfs system {};
+  return fstatfs(folder_fd, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+}
+
+bool IsLink(int folder_fd, const char* name) {
+  struct stat status {};
+  return fstatat(folder_fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+}
+
+OwnedFd OpenPath(int at_fd, const char* name, int flags) {
+  return OwnedFd(RetryInterrupted([&] { return openat(at_fd, name, O_PATH | O_CLOEXEC | flags); }));
+}
+
+// Reads the target of the link open as link_fd (O_PATH | O_NOFOLLOW); false
+// with errno set when it cannot be read.
+bool ReadLink(int link_fd, std::string& target) {
+  target.resize(256);
+  for (;;) {
+    const ssize_t size = readlinkat(link_fd, "", target.data(), target.size());
+    if (size < 0) return false;
+    if (static_cast<std::size_t>(size) < target.size()) {
+      target.resize(static_cast<std::size_t>(size));
+      return true;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+// Splits a path at its slashes, empty parts left out.
+std::deque<std::string> Components(std::string_view path) {
+  std::deque<std::string> parts;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    if (!part.empty()) parts.emplace_back(part);
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return parts;
+}
+
+// Walks path from the folder open as start (from the root when path is
+// absolute), one folder at a time, following links under the rule and
+// counting them against links_left. A relative link target goes on from the
+// folder that holds the link, an absolute one from the root.
+RuledOpen WalkFolders(int start, std::string_view path, int& links_left) {
+  OwnedFd folder = OpenPath(start, path.starts_with('/') ? "/" : ".", O_DIRECTORY);
+  if (folder.get() < 0) return Failed(errno);
+  std::deque<std::string> pending = Components(path);
+  while (!pending.empty()) {
+    const std::string name = std::move(pending.front());
+    pending.pop_front();
+    if (name == ".") continue;
+    OwnedFd entry = OpenPath(folder.get(), name.c_str(), O_NOFOLLOW);
+    struct stat status {};
+    if (entry.get() < 0 || fstat(entry.get(), &status) != 0) return Failed(errno);
+    if (S_ISLNK(status.st_mode)) {
+      if (!MayFollow(folder.get(), status)) return Refused();
+      if (InProc(folder.get())) {
+        entry = OpenPath(folder.get(), name.c_str(), O_DIRECTORY);
+        if (entry.get() < 0) return Failed(errno);
+        folder = std::move(entry);
+        continue;
+      }
+      if (--links_left < 0) return Failed(ELOOP);
+      std::string target;
+      if (!ReadLink(entry.get(), target)) return Failed(errno);
+      if (target.starts_with('/')) {
+        folder = OpenPath(AT_FDCWD, "/", O_DIRECTORY);
+        if (folder.get() < 0) return Failed(errno);
+      }
+      std::deque<std::string> parts = Components(target);
+      pending.insert(pending.begin(), parts.begin(), parts.end());
+      continue;
+    }
+    if (!S_ISDIR(status.st_mode)) return Failed(ENOTDIR);
+    folder = std::move(entry);
+  }
+  return {.fd = folder.Release(), .error = 0, .refused = false};
 }
 
 }  // namespace
 
 LinkVerdict JudgeLink(int folder_fd, const char* name) {
   struct stat folder {};
-  // A folder that cannot be examined is taken as one where the rule applies.
   if (fstat(folder_fd, &folder) == 0 && !StickyForEveryone(folder)) return LinkVerdict::kAsUsual;
   struct stat entry {};
   if (fstatat(folder_fd, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode)) {
-    return LinkVerdict::kNoLink;  // what is there, if anything, is opened without following
+    return LinkVerdict::kNoLink;
   }
-  if (entry.st_uid == geteuid() || entry.st_uid == folder.st_uid) return LinkVerdict::kTrustedLink;
-  return LinkVerdict::kRefused;
+  return MayFollow(folder_fd, entry) ? LinkVerdict::kTrustedLink : LinkVerdict::kRefused;
 }
 
-int LinkRuleFlags(LinkVerdict verdict, int flags) {
-  return verdict == LinkVerdict::kNoLink ? flags | O_NOFOLLOW : flags;
+RuledOpen OpenFolderUnderLinkRule(int at_fd, std::string_view path) {
+  int links_left = kMostLinks;
+  return WalkFolders(at_fd, path, links_left);
 }
 
-bool PlantedSinceCheck(LinkVerdict verdict, int folder_fd, const char* name, int error) {
-  if (verdict != LinkVerdict::kNoLink || (error != ELOOP && error != EACCES)) return false;
-  struct stat entry {};
-  return fstatat(folder_fd, name, &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode);
-}
-
-int OpenAtUnderLinkRule(int folder_fd, const char* name, int flags, mode_t mode) {
-  const LinkVerdict verdict = JudgeLink(folder_fd, name);
-  if (verdict == LinkVerdict::kRefused) {
-    errno = EACCES;
-    return -1;
+RuledOpen OpenInFolderUnderLinkRule(int folder_fd, std::string_view name, int flags, mode_t mode,
+                                    const OpenAtCall& open_at) {
+  const auto final_open = [&](int at, const char* last, int with) {
+    const int fd = RetryInterrupted(
+        [&] { return open_at ? open_at(at, last, with, mode) : openat(at, last, with, mode); });
+    return fd >= 0 ? RuledOpen{.fd = fd, .error = 0, .refused = false} : Failed(errno);
+  };
+  const bool keep_links =
+      (flags & O_NOFOLLOW) != 0 || (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+  int links_left = kMostLinks;
+  OwnedFd folder = OpenPath(folder_fd, ".", O_DIRECTORY);
+  if (folder.get() < 0) return Failed(errno);
+  std::string last(name.empty() ? "." : name);
+  for (;;) {
+    const OwnedFd entry = OpenPath(folder.get(), last.c_str(), O_NOFOLLOW);
+    struct stat status {};
+    if (entry.get() < 0 && errno != ENOENT) return Failed(errno);
+    if (entry.get() >= 0 && fstat(entry.get(), &status) != 0) return Failed(errno);
+    if (entry.get() < 0 || !S_ISLNK(status.st_mode)) {
+      // No link at the check: one planted since is not followed (ELOOP, or
+      // EACCES where it would be created in a sticky folder) and is judged
+      // on the next round.
+      RuledOpen opened = final_open(folder.get(), last.c_str(), flags | O_NOFOLLOW);
+      if (opened.fd >= 0 || keep_links || (opened.error != ELOOP && opened.error != EACCES) ||
+          !IsLink(folder.get(), last.c_str()) || --links_left < 0) {
+        return opened;
+      }
+      continue;
+    }
+    if (!MayFollow(folder.get(), status)) return Refused();
+    if (keep_links || InProc(folder.get())) return final_open(folder.get(), last.c_str(), flags);
+    if (--links_left < 0) return Failed(ELOOP);
+    std::string target;
+    if (!ReadLink(entry.get(), target)) return Failed(errno);
+    // The target's folders are walked; its last component is the next round.
+    const std::size_t slash = target.find_last_of('/');
+    if (slash != std::string::npos) {
+      const std::string_view folders = std::string_view(target).substr(0, slash == 0 ? 1 : slash);
+      RuledOpen walked = WalkFolders(folder.get(), folders, links_left);
+      if (walked.fd < 0) return walked;
+      folder = OwnedFd(walked.fd);
+    }
+    last = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (last.empty()) last = ".";
   }
-  const int with_rule = LinkRuleFlags(verdict, flags);
-  const int fd = RetryInterrupted([&] { return openat(folder_fd, name, with_rule, mode); });
-  if (fd < 0 && (flags & O_NOFOLLOW) == 0 && PlantedSinceCheck(verdict, folder_fd, name, errno)) {
-    errno = EACCES;
-  }
-  return fd;
 }
 
-int OpenUnderLinkRule(const char* path, int flags, mode_t mode) {
+int OpenUnderLinkRule(const char* path, int flags, mode_t mode, bool* refused) {
   const std::string_view whole(path);
-  const std::size_t slash = whole.find_last_of('/');
-  if (!whole.empty() && slash == whole.size() - 1) {
-    return RetryInterrupted([&] { return open(path, flags, mode); });
+  RuledOpen opened = Failed(ENOENT);
+  if (!whole.empty()) {
+    const std::size_t slash = whole.find_last_of('/');
+    std::string_view folders;
+    std::string_view name = whole;
+    if (slash != std::string_view::npos) {
+      folders = whole.substr(0, slash == 0 ? 1 : slash);
+      name = whole.substr(slash + 1);
+    }
+    opened = OpenFolderUnderLinkRule(AT_FDCWD, folders);
+    if (opened.fd >= 0) {
+      const OwnedFd folder(opened.fd);
+      opened = OpenInFolderUnderLinkRule(folder.get(), name, flags, mode);
+    }
   }
-  std::string folder_path =
-      slash == std::string_view::npos ? "." : std::string(whole.substr(0, slash));
-  if (folder_path.empty()) folder_path = "/";
-  const std::string name(slash == std::string_view::npos ? whole : whole.substr(slash + 1));
-  const int folder =
-      RetryInterrupted([&] { return open(folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
-  if (folder < 0) return -1;
-  const int fd = OpenAtUnderLinkRule(folder, name.c_str(), flags, mode);
-  const int error = errno;
-  close(folder);
-  errno = error;
-  return fd;
+  if (refused != nullptr) *refused = opened.refused;
+  if (opened.fd < 0) errno = opened.error;
+  return opened.fd;
 }
 
 }  // namespace velm

@@ -3,47 +3,65 @@
 // folder's owner or the effective user of this process; a link anyone else
 // planted is refused as a permission fault. Links in every other folder are
 // followed as usual. The rule holds whatever the system's own setting for
-// such links.
+// such links, and for every link met on the way: a folder on the path, the
+// last component, and the links that their targets lead through.
 //
-// The check and the open go through one open descriptor of the folder, so
-// the folder cannot be swapped between them; when the name is no link at the
-// check, it is opened without following links, so a link planted between the
-// check and the open is refused as well.
+// The opens below walk the path one component at a time, each opened in the
+// descriptor of the folder before it, and follow links themselves, so a
+// folder cannot be swapped between a check and the open. The last component
+// is opened without following links when it was no link at the check; a link
+// planted after the check is then judged as any other. Links inside /proc
+// (the descriptors of a process, /proc/self) are left to the system, which
+// alone knows where they lead; such folders are never sticky.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
+
+#include <functional>
+#include <string_view>
 
 namespace velm {
 
 enum class LinkVerdict {
   kAsUsual,      // not in a sticky folder every user may write: open as usual
-  kNoLink,       // in such a folder and no link (or nothing) there: open without following links
+  kNoLink,       // in such a folder and no link (or nothing) there
   kTrustedLink,  // in such a folder, a link of the folder's owner or ours: it may be followed
-  kRefused,      // in such a folder, a link of any other user: it must not be opened
+  kRefused,      // in such a folder, a link of any other user: it must not be followed
 };
 
 // Judges name, a single path component, in the folder open as folder_fd (a
 // descriptor of the folder itself, O_PATH is enough).
 LinkVerdict JudgeLink(int folder_fd, const char* name);
 
-// The flags under which a name with this verdict is opened: O_NOFOLLOW is
-// added for kNoLink.
-int LinkRuleFlags(LinkVerdict verdict, int flags);
+// What an open under the link rule gave.
+struct RuledOpen {
+  int fd = -1;           // the open descriptor, the caller's to close; -1 on failure
+  int error = 0;         // the errno of a failure
+  bool refused = false;  // the rule refused a link on the way (error is EACCES)
+};
 
-// Whether an open with the flags of the verdict failed with error because a
-// link was planted after the check: the verdict was kNoLink, the host
-// refused the link (ELOOP, or EACCES when creating in such a folder) and a
-// link stands there now.
-bool PlantedSinceCheck(LinkVerdict verdict, int folder_fd, const char* name, int error);
+// The host's openat(2), or a stand-in that behaves as it does.
+using OpenAtCall = std::function<int(int folder_fd, const char* name, int flags, mode_t mode)>;
 
-// Opens name (a single path component) in the folder as openat(2) does, under
-// the link rule. A refused link, or one planted between the check and the
-// open, fails with EACCES.
-int OpenAtUnderLinkRule(int folder_fd, const char* name, int flags, mode_t mode);
+// Opens the folder that path names, relative to the folder open as at_fd
+// (AT_FDCWD for the current folder) unless path starts with "/", following
+// links under the rule. The descriptor is opened with O_PATH | O_DIRECTORY.
+// An empty path is at_fd's folder itself.
+RuledOpen OpenFolderUnderLinkRule(int at_fd, std::string_view path);
 
-// Opens path as open(2) does, under the link rule for its last component:
-// the folder that holds it is opened first and the name is opened in it.
-// A path ending in "/" names a folder and is opened as usual.
-int OpenUnderLinkRule(const char* path, int flags, mode_t mode);
+// Opens name, a single path component ("." for the folder itself), in the
+// folder open as folder_fd, as openat(2) does with flags and mode, the link
+// rule applied to name and to every link its target leads through. The
+// final open is made by open_at (the host's openat when empty); its errno
+// is reported. With O_NOFOLLOW, or O_CREAT | O_EXCL, a link that is name
+// itself is not followed, as openat(2) does.
+RuledOpen OpenInFolderUnderLinkRule(int folder_fd, std::string_view name, int flags, mode_t mode,
+                                    const OpenAtCall& open_at = {});
+
+// Opens path as open(2) does, under the link rule for every link on the way.
+// Returns the descriptor, or -1 with errno set; a link the rule refuses
+// fails with EACCES, with *refused set when refused is given.
+int OpenUnderLinkRule(const char* path, int flags, mode_t mode, bool* refused = nullptr);
 
 }  // namespace velm

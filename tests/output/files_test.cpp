@@ -169,9 +169,10 @@ TEST_F(FilesTest, WritesOncePerBlockAndOnceAtClosing) {
     std::size_t writes = 0;
     bool written_before_cut = false;
     while (std::getline(lines, line)) {
-      // Opened in its folder: openat(folder, "blocks.txt", ...).
+      // Opened for writing in its folder: openat(folder, "blocks.txt", O_WRONLY...).
       if (fd.empty() && line.find("openat(") != std::string::npos &&
-          line.find("\"blocks.txt\"") != std::string::npos) {
+          line.find("\"blocks.txt\"") != std::string::npos &&
+          line.find("O_WRONLY") != std::string::npos) {
         EXPECT_EQ(line.find("O_TRUNC"), std::string::npos) << line;
         fd = line.substr(line.rfind("= ") + 2);
       } else if (!fd.empty() && line.find(" ftruncate(" + fd + ", 0)") != std::string::npos) {
