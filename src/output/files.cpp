@@ -8,7 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,28 +144,59 @@ bool BreaksNamingRules(std::string_view part, bool last) {
   return part.starts_with('.') || std::count(part.begin(), part.end(), '.') > 1;
 }
 
+// The current directory, empty when it cannot be read (it was removed, or a
+// folder above it may not be read). Its length is not limited.
+std::string CurrentDirectory() {
+  const std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+  if (cwd == nullptr || cwd.get()[0] != '/') return {};
+  return cwd.get();
+}
+
+// A typed file name made ready to open: its full name, which tells channels
+// apart, and the path that is opened, which is the full name for a name
+// starting with a separator and otherwise the typed components alone, taken
+// from the current directory. The path is split into the folder that holds
+// the file and the file's name in it ("." when the name names a folder).
+struct FileName {
+  std::string full;
+  std::string folder;
+  std::string name;
+};
+
+std::string Joined(const std::vector<std::string>& parts, bool absolute) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (!joined.empty() || absolute) joined += '/';
+    joined += part;
+  }
+  return joined;
+}
+
 // Forms the full name of a typed file name. "\" and "/" both separate
 // components and letter case is kept. A drive prefix ("C:") names the one
 // file tree, so it is dropped; a name not starting with a separator is taken
 // from the current directory; "." and ".." are resolved by the text alone
 // (symbolic links are not followed). A name ending in a separator, "." or
-// ".." names a directory and keeps a trailing "/". The naming rules apply to
-// the components as typed, not to those of the current directory.
+// ".." names a directory and keeps a trailing "/". The naming rules and the
+// host's path length apply to the components as typed, not to those of the
+// current directory, however long it is.
 // Raises 68 when the current directory cannot be read, 64 for a name that
 // breaks the naming rules, climbs above the root or is beyond the host's
 // path length.
-std::string FullName(std::string_view name) {
+FileName FormFileName(std::string_view name) {
   std::string_view rest = name;
   if (rest.size() >= 2 && IsAsciiLetter(rest[0]) && rest[1] == ':') rest.remove_prefix(2);
   const bool absolute = !rest.empty() && (rest[0] == '/' || rest[0] == '\\');
 
+  // The full name's components, and for a relative name the typed ones: ".."
+  // that climb out of the current directory stay at their start.
   std::vector<std::string> path;
-  std::array<char, PATH_MAX> cwd;
+  std::vector<std::string> typed_path;
+  std::size_t climbed = 0;
   if (!absolute) {
-    if (getcwd(cwd.data(), cwd.size()) == nullptr || cwd[0] != '/') {
-      RaiseRunTimeError(code::kDeviceUnavailable, kSiteOpenUnreadableDrive);
-    }
-    for (const std::string_view part : Components(cwd.data(), "/")) {
+    const std::string cwd = CurrentDirectory();
+    if (cwd.empty()) RaiseRunTimeError(code::kDeviceUnavailable, kSiteOpenUnreadableDrive);
+    for (const std::string_view part : Components(cwd, "/")) {
       if (!part.empty()) path.emplace_back(part);
     }
   }
@@ -177,31 +210,40 @@ std::string FullName(std::string_view name) {
     if (part == "..") {
       if (path.empty()) RaiseRunTimeError(code::kBadFileName, kSiteOpenAboveRoot);
       path.pop_back();
+      if (!typed_path.empty()) {
+        typed_path.pop_back();
+      } else {
+        ++climbed;
+      }
     } else if (!part.empty() && part != ".") {
       path.emplace_back(part);
+      typed_path.emplace_back(part);
     }
   }
 
-  std::string full;
-  for (const std::string& part : path) full += "/" + part;
   const std::string_view last = typed.back();
-  if (full.empty() || last.empty() || last == "." || last == "..") full += "/";
-  if (full.size() >= PATH_MAX) RaiseRunTimeError(code::kBadFileName, kSiteOpenNameTooLong);
-  return full;
-}
+  const bool names_folder = last.empty() || last == "." || last == "..";
+  FileName file{.full = Joined(path, true), .folder = {}, .name = "."};
+  if (names_folder) file.full += '/';
 
-// Where a full name is opened: the folder that holds the file, and the
-// file's name in that folder. A name that names a folder (it ends in "/")
-// is "." in that folder.
-struct Place {
-  std::string folder;
-  std::string name;
-};
-
-Place PlaceOf(const std::string& full_name) {
-  if (full_name.ends_with('/')) return {full_name, "."};
-  const std::size_t slash = full_name.find_last_of('/');
-  return {slash == 0 ? "/" : full_name.substr(0, slash), full_name.substr(slash + 1)};
+  // The path opened, split into the folder and the name.
+  std::string opened;
+  if (absolute) {
+    opened = file.full;
+  } else {
+    typed_path.insert(typed_path.begin(), climbed, "..");
+    opened = typed_path.empty() ? "." : Joined(typed_path, false);
+    if (names_folder) opened += '/';
+  }
+  if (opened.size() >= PATH_MAX) RaiseRunTimeError(code::kBadFileName, kSiteOpenNameTooLong);
+  if (names_folder) {
+    file.folder = std::move(opened);
+  } else {
+    const std::size_t slash = opened.find_last_of('/');
+    if (slash != std::string::npos) file.folder = opened.substr(0, slash == 0 ? 1 : slash);
+    file.name = opened.substr(slash + 1);
+  }
+  return file;
 }
 
 void FreeChannel(Runtime& rt, std::uint8_t number) {
@@ -290,13 +332,13 @@ void PutFileBytes(Runtime& rt, FileChannel& channel, std::string_view bytes) {
 void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n) {
   if (name.empty()) RaiseRunTimeError(code::kBadFileNameOrNumber, kSiteOpenEmptyName);
   const bool device = IsDeviceName(name);
-  const std::string full_name = device ? std::string() : FullName(name);
+  const FileName file = device ? FileName{} : FormFileName(name);
   if (n < 1 || n > kLastChannel) RaiseRunTimeError(code::kBadFileNameOrNumber, kSiteOpenBadNumber);
   const auto number = static_cast<std::uint8_t>(n);
   if (rt.files[number]) RaiseRunTimeError(code::kFileAlreadyOpen, kSiteOpenChannelOpen);
   if (device) RaiseRunTimeError(code::kDeviceUnavailable, kSiteOpenDevice);
   for (const auto& other : rt.files) {
-    if (other && other->full_name == full_name) {
+    if (other && other->full_name == file.full) {
       RaiseRunTimeError(code::kFileAlreadyOpen, kSiteOpenSameFile);
     }
   }
@@ -306,8 +348,7 @@ void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n) {
   // permission fault. A missing folder on the path is ENOENT or ENOTDIR
   // while the folder is opened; ENOENT for the file itself means it was not
   // found while it was being created (a dangling symbolic link).
-  const Place place = PlaceOf(full_name);
-  const RuledOpen folder = OpenFolderUnderLinkRule(AT_FDCWD, place.folder);
+  const RuledOpen folder = OpenFolderUnderLinkRule(AT_FDCWD, file.folder);
   if (folder.refused) RaiseRunTimeError(code::kPermissionDenied, kSiteOpenRefusedLink);
   if (folder.fd < 0) RaiseRunTimeError(HostErrorCode(folder.error, Stage::kOpen), kSiteOpenHost);
 
@@ -316,7 +357,7 @@ void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n) {
   // is refused (ENXIO) instead of hanging; writes then wait as usual.
   FileHost& host = HostOf(rt);
   const RuledOpen opened =
-      OpenInFolderUnderLinkRule(folder.fd, place.name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+      OpenInFolderUnderLinkRule(folder.fd, file.name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC,
                                 0666, [&](int at, const char* last, int flags, mode_t mode) {
                                   return host.OpenAt(at, last, flags, mode);
                                 });
@@ -339,7 +380,7 @@ void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n) {
 
   auto channel = std::make_unique<FileChannel>();
   channel->number = number;
-  channel->full_name = full_name;
+  channel->full_name = file.full;
   channel->fd = fd;
   channel->is_regular = S_ISREG(status.st_mode);
   rt.files[number] = std::move(channel);

@@ -12,7 +12,8 @@
 namespace velm {
 
 // Opens the named file for output as channel n, creating it when it does not
-// exist; an existing file keeps its content until the first write-out.
+// exist; an existing file keeps its content until the first write-out. A
+// relative name is opened from the current directory, however long that is.
 // Raises 52 (empty name, n outside 1..255), 55 (n open, or the same file open
 // on another channel), 64 (naming rules, too long), 68 (device name,
 // unreadable current directory), 70 for a symbolic link that the link rule

@@ -2,6 +2,7 @@
 // 512-byte write-out with its cut to length 0, disk full and closing.
 #include "output/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -30,6 +31,7 @@
 #include "errors/errors.h"
 #include "output/print.h"
 #include "support/scratch.h"
+#include "support/tmux_session.h"
 
 extern char** environ;
 
@@ -39,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kTool = VELM_BINARY_DIR "/tests/files_tool";
+const std::string kVelm = VELM_BINARY_DIR "/velm";
 
 using testing::ErrorCodeOf;
 
@@ -425,6 +428,134 @@ TEST_F(FilesTest, UnreadableCurrentDirectoryIsDeviceUnavailable) {
     EXPECT_EQ(RunProgram({kTool, "lost-cwd", dir_, row.name}), row.code);
   }
   EXPECT_TRUE(fs::exists("abs.txt"));
+}
+
+// Removes everything in the folder open as folder_fd, however deep (paths
+// beyond the host's path length cannot be removed by name).
+void EmptyFolder(int folder_fd) {
+  DIR* folder = fdopendir(dup(folder_fd));
+  if (folder == nullptr) return;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const int sub =
+        openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub >= 0) {
+      EmptyFolder(sub);
+      close(sub);
+      unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR);
+    } else {
+      unlinkat(folder_fd, name.c_str(), 0);
+    }
+  }
+  closedir(folder);
+}
+
+// A current directory deeper than the host's path length: made one folder
+// at a time below the scratch folder and entered by its descriptor.
+class DeepDirectoryTest : public FilesTest {
+ protected:
+  static constexpr int kLevels = 52;
+  static inline const std::string kLevel = std::string(100, 'd');
+
+  void SetUp() override {
+    FilesTest::SetUp();
+    int folder = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < kLevels && folder >= 0; ++i) {
+      ASSERT_EQ(mkdirat(folder, kLevel.c_str(), 0755), 0);
+      const int next = openat(folder, kLevel.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      close(folder);
+      folder = next;
+    }
+    ASSERT_GE(folder, 0);
+    deep_ = folder;
+    ASSERT_EQ(fchdir(deep_), 0);
+    ASSERT_GT(dir_.size() + kLevels * (kLevel.size() + 1), std::size_t{PATH_MAX} + 1000);
+  }
+  void TearDown() override {
+    FilesTest::TearDown();
+    const int top = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EmptyFolder(top);
+    close(top);
+    close(deep_);
+  }
+  // Whether the deep directory holds name, with the content given.
+  std::string ReadDeep(const std::string& name) const {
+    const int fd = openat(deep_, name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "(missing)";
+    std::string bytes;
+    char chunk[4096];
+    for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, std::size_t(n));
+    close(fd);
+    return bytes;
+  }
+  // As many ".." as climb from the deep directory to the scratch folder.
+  static std::string Climb() {
+    std::string climb;
+    for (int i = 0; i < kLevels; ++i) climb += "../";
+    return climb;
+  }
+
+  int deep_ = -1;
+};
+
+// The current directory's length does not count against a relative name:
+// the naming rules and the host's limit judge the typed components, and the
+// file is opened from the current directory.
+TEST_F(DeepDirectoryTest, RelativeNamesAreOpenedFromIt) {
+  std::size_t depth = kLevels;
+  for (const char c : dir_) depth += c == '/' ? 1 : 0;
+  const struct {
+    std::string name;
+    int code;
+    std::string file;  // where it lands: in the deep directory, or under the scratch folder
+  } kRows[] = {
+      {"deep.txt", 0, "deep.txt"},
+      {"C:drive.txt", 0, "drive.txt"},
+      {"sub/x", code::kPathNotFound, ""},
+      {"./", code::kPathFileAccessError, ""},
+      {Climb() + "climbed.txt", 0, "/climbed.txt"},
+      {Climb() + kLevel + "\\back.txt", 0, "/" + kLevel + "/back.txt"},
+      {"a..b", code::kBadFileName, ""},
+      {[&] {
+         std::string above;
+         for (std::size_t i = 0; i <= depth; ++i) above += "../";
+         return above + "x";
+       }(),
+       code::kBadFileName, ""},
+      {std::string(PATH_MAX / 9 + 1, 'n') + std::string(8 * (PATH_MAX / 9 + 1), '/'),
+       code::kBadFileName, ""},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name.substr(0, 60));
+    EXPECT_EQ(OpenCode(row.name), row.code);
+    if (row.code != 0) {
+      EXPECT_FALSE(rt_.files[1]);
+      continue;
+    }
+    Print(1, "x");
+    CloseChannels(rt_);
+    EXPECT_EQ(row.file.starts_with('/') ? ReadFile(dir_ + row.file) : ReadDeep(row.file), "x\r\n");
+  }
+  // A name that climbs out names the same file as its full name.
+  ASSERT_EQ(OpenCode(Climb() + "same"), 0);
+  EXPECT_EQ(OpenCode(Path("same"), 2), code::kFileAlreadyOpen);
+  EXPECT_EQ(OpenCode("same", 2), 0) << "the deep directory's own file is another";
+}
+
+// The dialogue in the deep directory writes its file there and says so.
+TEST_F(DeepDirectoryTest, TheDialogueWritesItsFileThere) {
+  const auto run = testing::RunCommand(
+      {"sh", "-c", "printf '1\\r2000\\rDEEP.TXT\\r' | " + testing::ShellQuote(kVelm)});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(
+      run.out.ends_with(" .... A VELM PIM FORM LIKE THIS\r\n"
+                        "      WAS WRITTEN TO A FILE  \r\n"
+                        "      CALLED DEEP.TXT\r\n\r\n"))
+      << run.out;
+  const std::string document = ReadDeep("DEEP.TXT");
+  EXPECT_EQ(document.size(), 662u);
+  EXPECT_TRUE(document.starts_with(std::string(10, ' ') + "January, 2000\r\n")) << document;
 }
 
 TEST_F(FilesTest, FullDeviceIsDiskFullAndFreesTheChannel) {
