@@ -437,6 +437,9 @@ void Terminal::WaitAnyKey(Console& console) {
       }
     }
   }
+  // The rest of a paste that brought the key goes with it: nothing typed
+  // for the key wait is left for the program that reads the terminal next.
+  tcflush(in_fd_, TCIFLUSH);
   DiscardPending(decoder_);
 }
 

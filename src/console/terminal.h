@@ -82,8 +82,10 @@ class Terminal final : public ConsoleHost {
   // Brings the screen up to date and waits for exactly one key press of any
   // kind, neither echoed nor interpreted: a whole escape sequence counts as
   // one key, and keys the decoder ignores count too. End of input, EIO or a
-  // hang-up end the wait (console.input_ended is set). Redirected input
-  // takes one byte. Throws SignalEnding and OutputLost as ReadKeys does.
+  // hang-up end the wait (console.input_ended is set). Whatever the terminal
+  // still holds after the key (the rest of a paste) is discarded. Redirected
+  // input takes one byte. Throws SignalEnding and OutputLost as ReadKeys
+  // does.
   void WaitAnyKey(Console& console) override;
 
  private:

@@ -41,6 +41,17 @@ class VelmTerminalTest : public ::testing::Test {
     EXPECT_TRUE(session->ok()) << session->error();
     return session;
   }
+  // Starts an interactive shell with job control in the scratch folder and
+  // waits for its first prompt, "$ ".
+  std::unique_ptr<TmuxSession> StartShell() {
+    auto session = std::make_unique<TmuxSession>("env -C " + ShellQuote(dir_.path().string()) +
+                                                 " PS1='$ ' bash --norc --noprofile -i");
+    EXPECT_TRUE(session->ok()) << session->error();
+    if (session->ok()) {
+      EXPECT_TRUE(testing::WaitUntil([&] { return session->Row(1).rfind("$", 0) == 0; }));
+    }
+    return session;
+  }
   std::string Read(const std::string& name) const { return dir_.Read(name); }
 
   testing::ScratchDir dir_{"velm-e2e"};
@@ -342,10 +353,9 @@ TEST_F(VelmTerminalTest, AStoppedJobEndsAtOnceOnATerminatingSignal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines.front());
-    TmuxSession s("env -C " + ShellQuote(dir_.path().string()) +
-                  " PS1='$ ' bash --norc --noprofile -i");
-    ASSERT_TRUE(s.ok()) << s.error();
-    ASSERT_TRUE(testing::WaitUntil([&] { return s.Row(1).rfind("$", 0) == 0; }));
+    const auto shell = StartShell();
+    ASSERT_TRUE(shell->ok());
+    TmuxSession& s = *shell;
     s.SendText("stty -g > stty-before; " + kVelm + "\r");
     ASSERT_TRUE(s.WaitForRow(11, " Month Number"));
     pid_t velm = -1;
@@ -390,6 +400,31 @@ TEST_F(VelmTerminalTest, AStoppedJobEndsAtOnceOnATerminatingSignal) {
     fs::remove(dir_ / "stty-before");
     fs::remove(dir_ / "stty-after");
   }
+}
+
+// A paste that answers the key wait brings more than the one key: the rest
+// is discarded with the key wait, so the shell that reads the terminal next
+// never runs it. The paste is longer than one read of the key wait.
+TEST_F(VelmTerminalTest, APasteThatAnswersTheKeyWaitDoesNotReachTheShell) {
+  const auto shell = StartShell();
+  ASSERT_TRUE(shell->ok());
+  TmuxSession& s = *shell;
+  s.SendText(kVelm + "\r");
+  AnswerMonthAndYear(s, "1", "2000");
+  s.SendKeys({"Enter"});
+  ASSERT_TRUE(s.WaitForRow(15, "Hit any key to return to system"));
+  testing::SleepMs(600);  // past the pause that discards type-ahead
+  s.SendBytes("x" + std::string(100, ' ') + "\recho LEAKED\r");
+  // Whatever the shell was given runs before this line does.
+  ASSERT_TRUE(testing::WaitUntil([&] { return s.Row(s.Cursor().first) == "$"; }));
+  s.SendText("echo \"mark $((6 * 7))\"\r");
+  ASSERT_TRUE(testing::WaitUntil([&] {
+    const std::vector<std::string> screen = s.Screen();
+    return std::find(screen.begin(), screen.end(), "mark 42") != screen.end();
+  }));
+  const std::vector<std::string> screen = s.Screen();
+  EXPECT_EQ(std::count(screen.begin(), screen.end(), "LEAKED"), 0)
+      << "the rest of the paste ran in the shell";
 }
 
 // Redirected input that runs out ends the run with its own message.
