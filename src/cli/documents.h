@@ -4,23 +4,25 @@
 
 #include "document/document.h"
 #include "document/page_options.h"
+#include "document/page_writer.h"
 #include "output/runtime.h"
 
 namespace velm {
 
 class MonthDocuments {
  public:
-  explicit MonthDocuments(const PageOptions& page) : page_(page) {}
+  explicit MonthDocuments(const PageOptions& page) : pages_(page) {}
 
   // Writes the document of the month (1..12) of the year (-999..9999) to
   // file channel 1: byte for byte the file the dialogue writes for the
-  // answers "month" and the year's four characters (0005, -005). The channel
-  // must stand at the start of a line. Raises the file channel's errors.
+  // answers "month" and the year's four characters (0005, -005) with the
+  // same page options. The channel must stand at the start of a line.
+  // Raises the file channel's errors.
   void Write(Runtime& rt, int month, int year);
 
  private:
-  [[maybe_unused]] PageOptions page_;  // read once page options exist
-  MonthPageWriter writer_;
+  PageWriter pages_;        // pages with any options
+  MonthPageWriter writer_;  // the default options' pages, without a page model
 };
 
 }  // namespace velm

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velm {
@@ -18,8 +19,16 @@ enum OptionCode : int {
   kVersion = 'V',
   kOutput = 'o',
   kMonths = 'n',
+  kMonday = 'm',
+  kSunday = 's',
+  kWeekNumbers = 'w',
   kSplit = 256,
   kNoClobber,
+  kFormat,
+  kLineEnds,
+  kDay,
+  kBody,
+  kLocale,
 };
 
 // One row per option: its long name, whether it takes a value, and its code;
@@ -37,6 +46,14 @@ constexpr std::array kOptionTable{
     OptionRow{"months", required_argument, kMonths},
     OptionRow{"split", no_argument, kSplit},
     OptionRow{"no-clobber", no_argument, kNoClobber},
+    OptionRow{"monday", no_argument, kMonday},
+    OptionRow{"sunday", no_argument, kSunday},
+    OptionRow{"week-numbers", no_argument, kWeekNumbers},
+    OptionRow{"format", required_argument, kFormat},
+    OptionRow{"line-ends", required_argument, kLineEnds},
+    OptionRow{"day", required_argument, kDay},
+    OptionRow{"body", required_argument, kBody},
+    OptionRow{"locale", optional_argument, kLocale},
 };
 
 bool IsShort(int code) { return code > 0 && code < 128; }
@@ -175,7 +192,32 @@ std::string MonthYearText(int month, int year) {
 
 ParsedCommandLine Error(std::string text) { return {Options{}, std::move(text)}; }
 
+// The value of an option that takes one of a few words, or nullopt.
+template <typename Value, std::size_t N>
+std::optional<Value> OneOf(std::string_view text,
+                           const std::array<std::pair<std::string_view, Value>, N>& words) {
+  for (const auto& [word, value] : words) {
+    if (text == word) return value;
+  }
+  return std::nullopt;
+}
+
+constexpr std::array<std::pair<std::string_view, PageFormat>, 3> kFormats{
+    {{"text", PageFormat::kText}, {"markdown", PageFormat::kMarkdown}, {"org", PageFormat::kOrg}}};
+constexpr std::array<std::pair<std::string_view, LineEnds>, 3> kLineEndWords{
+    {{"original", LineEnds::kOriginal}, {"crlf", LineEnds::kCrLf}, {"lf", LineEnds::kLf}}};
+
 }  // namespace
+
+std::string LoadLocaleNames(Options& options) {
+  if (!options.locale) return {};
+  try {
+    options.page.names = LocaleNames(*options.locale);
+  } catch (const LocaleUnavailable& e) {
+    return e.what();
+  }
+  return {};
+}
 
 int ParseMonthArgument(std::string_view text) {
   if (const auto number = WholeNumber(text, 99); number && text[0] != '-' && text[0] != '+') {
@@ -236,6 +278,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   Options options;
   std::vector<std::string> positional;
   bool months_given = false;
+  bool line_ends_given = false;
   int first_document_option = 0;  // the first option only a document uses
   const auto document_option = [&](int code) {
     if (first_document_option == 0) first_document_option = code;
@@ -298,6 +341,43 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         document_option(code);
         options.no_clobber = true;
         break;
+      case kMonday:
+        options.page.week_start = WeekStart::kMonday;
+        break;
+      case kSunday:
+        options.page.week_start = WeekStart::kSunday;
+        break;
+      case kWeekNumbers:
+        options.page.week_numbers = true;
+        break;
+      case kFormat: {
+        const auto format = OneOf(optarg, kFormats);
+        if (!format) return Error("invalid format " + Quoted(optarg) + " (text, markdown or org)");
+        options.page.format = *format;
+        break;
+      }
+      case kLineEnds: {
+        const auto ends = OneOf(optarg, kLineEndWords);
+        if (!ends) {
+          return Error("invalid line ends " + Quoted(optarg) + " (original, crlf or lf)");
+        }
+        options.page.line_ends = *ends;
+        line_ends_given = true;
+        break;
+      }
+      case kDay:
+        try {
+          options.page.day = DayFormat::Parse(optarg);
+        } catch (const BadDayFormat& e) {
+          return Error(e.what());
+        }
+        break;
+      case kBody:
+        options.page.body.emplace_back(optarg);
+        break;
+      case kLocale:
+        options.locale = optarg != nullptr ? optarg : "";
+        break;
       case ':':
         if (element.starts_with("--")) return Error(LongOptionError(element, true));
         return Error("option requires an argument -- '" +
@@ -309,6 +389,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   }
   // After "--" every element is an argument.
   for (int i = optind; i < argc; ++i) positional.push_back(storage[static_cast<std::size_t>(i)]);
+  if (line_ends_given && options.page.format != PageFormat::kText) {
+    return Error("option '--line-ends' applies to the text format only (markdown and org use LF)");
+  }
 
   if (positional.empty()) {
     if (first_document_option != 0) {

@@ -11,6 +11,7 @@
 // is then a usage error).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ struct Options {
 
   // How the pages are laid out, in the dialogue and in the documents alike.
   PageOptions page;
+  // --locale: the locale whose names the pages take (empty: the one LC_TIME
+  // chooses), read into page.names by LoadLocaleNames before the run.
+  std::optional<std::string> locale;
 };
 
 // The outcome of parsing: the options, or the text of a usage error (one line
@@ -63,6 +67,11 @@ struct ParsedCommandLine {
 // Parses the arguments after the program name. A pure function of its
 // arguments: getopt_long's own state is reset first, and it prints nothing.
 ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments);
+
+// Reads the names of the locale the options ask for into options.page.names;
+// returns the usage error of a locale that is not installed ("locale 'xx' is
+// not installed"), or the empty text.
+std::string LoadLocaleNames(Options& options);
 
 // Returns the month 1..12 of a MONTH argument (1-12 with any leading zeros,
 // an English month name or its first three letters in any letter case,

@@ -26,6 +26,13 @@ int RunVelm(int argc, char** argv) {
         return 2;
       }
       options = parsed.options;
+      if (options.action == Options::Action::kDocuments ||
+          options.action == Options::Action::kDialogue) {
+        if (const std::string fault = LoadLocaleNames(options); !fault.empty()) {
+          ReportError(fault + "\n" + std::string(kUsageLine));
+          return 2;
+        }
+      }
       switch (options.action) {
         case Options::Action::kHelp:
           return WriteStandardOutput(HelpText());

@@ -6,7 +6,7 @@
 
 namespace velm {
 
-int RunDialogue([[maybe_unused]] const PageOptions& page) {
+int RunDialogue(const PageOptions& page) {
   Runtime rt;
   Terminal terminal;
   try {
@@ -20,7 +20,7 @@ int RunDialogue([[maybe_unused]] const PageOptions& page) {
 
   Ending ending;
   try {
-    MainFlow(rt);
+    MainFlow(rt, page);
   } catch (const RunTimeError& error) {
     ReportRunTimeError(rt, error);
     ending = {Ending::Kind::kRunTimeError, 0};

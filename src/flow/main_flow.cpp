@@ -6,6 +6,7 @@
 
 #include "calendar/calendar.h"
 #include "document/document.h"
+#include "document/page_writer.h"
 #include "field_editor/field_editor.h"
 #include "flow/banner.h"
 #include "numbers/numbers.h"
@@ -47,7 +48,7 @@ std::string Ask(Runtime& rt, bool numeric) {
 
 }  // namespace
 
-void MainFlow(Runtime& rt) {
+void MainFlow(Runtime& rt, const PageOptions& page) {
   ClearScreen(rt.console);
   ShowBanner(rt);
   SetCursor(rt.console, kPromptRow, kTextColumn);
@@ -88,9 +89,16 @@ void MainFlow(Runtime& rt) {
   PrintNumber(rt, year, Separator::kEnd);
   const std::string file_name = Ask(rt, false);
 
-  OpenForOutput(rt, file_name, 1);
-  WriteMonthGrid(rt, month_name, first_weekday, month_length, year);
-  WriteJournal(rt, month_name, first_weekday, month_length, year);
+  if (IsDefault(page)) {
+    OpenForOutput(rt, file_name, 1);
+    WriteMonthGrid(rt, month_name, first_weekday, month_length, year);
+    WriteJournal(rt, month_name, first_weekday, month_length, year);
+  } else {
+    // The page model first: a year it cannot hold (error 6) creates no file.
+    const MonthPage month_page = BuildMonthPage(month, year, page.week_start);
+    OpenForOutput(rt, file_name, 1);
+    PageWriter(page).Write(rt, month_page);
+  }
 
   SetCursor(rt.console, 19, kClosingColumn);
   PrintText(rt, kClosingFirst, Separator::kEnd);

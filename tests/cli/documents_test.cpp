@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/locales.h"
 #include "support/scratch.h"
 #include "support/velm_run.h"
 
@@ -101,6 +102,57 @@ TEST_F(Documents, EachMonthIsTheDialoguesFileForTheSameAnswers) {
     first_weekdays.insert(FirstWeekday(row.month, row.year));
   }
   EXPECT_EQ(first_weekdays.size(), 7u) << "the table starts a month on every weekday";
+}
+
+// With page options the command line's document is still the dialogue's file
+// for the same answers and options.
+TEST_F(Documents, PageOptionsShapeBothModesAlike) {
+  const std::vector<std::vector<std::string>> option_sets = {
+      {"-m"},
+      {"-w", "--line-ends=lf"},
+      {"--monday", "--week-numbers", "--line-ends=crlf", "--day=%A %e", "--body=- [ ] "},
+      {"--format=markdown", "-m", "-w", "--body=- [ ] "},
+      {"--format=org", "--day=%d.%m.%Y", "--body=Notes"},
+  };
+  for (const auto& options : option_sets) {
+    for (const MonthRow& row :
+         {MonthRow{"2", "2021", "2", "2021", 2, 2021}, MonthRow{"1", "2000", "1", "2000", 1, 2000},
+          MonthRow{"dec", "-5", "12", "-005", 12, -5}}) {
+      std::vector<std::string> args = options;
+      args.push_back(row.month_arg);
+      args.push_back(row.year_arg);
+      SCOPED_TRACE(::testing::PrintToString(args));
+      const VelmOutcome outcome = Velm(args);
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(DialogueFile(Folder(), row.month_keys, row.year_keys, "PAGE", options),
+                outcome.out);
+      EXPECT_NE(outcome.out, Velm({row.month_arg, row.year_arg}).out);
+    }
+  }
+}
+
+// The static binary reads the names of installed locales; one that is not
+// installed is a usage error naming it.
+TEST_F(Documents, LocaleNamesInTheBinary) {
+  VELM_REQUIRE_LOCALE("de_DE.UTF-8");
+  const VelmOutcome german = Velm({"--locale=de_DE.UTF-8", "--format=org", "3", "2024"});
+  EXPECT_EQ(german.status, 0);
+  EXPECT_TRUE(german.out.starts_with("* März 2024\n")) << german.out;
+  EXPECT_NE(german.out.find("\n** Freitag, 1 März 2024 <2024-03-01 Fr>\n"), std::string::npos);
+  const VelmOutcome from_lc_time = testing::RunShell(
+      Folder(), "LC_ALL= LC_TIME=de_DE.UTF-8 " + testing::ShellQuote(testing::kVelmBinary) +
+                    " --locale 3 2024");
+  EXPECT_EQ(from_lc_time.status, 0);
+  EXPECT_NE(from_lc_time.out.find("Day by day for März 2024\r\n"), std::string::npos);
+  EXPECT_NE(from_lc_time.out.find("\r\nFr 1 -- \r\r\n"), std::string::npos);
+
+  const VelmOutcome missing = Velm({"--locale=xx_NOWHERE.UTF-8", "2024"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err,
+            "velm: locale 'xx_NOWHERE.UTF-8' is not installed\n"
+            "usage: velm [OPTION]... [[MONTH] YEAR]\n");
 }
 
 // A year is its twelve months one after another, -n N months from MONTH

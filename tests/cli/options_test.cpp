@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "document/page.h"
 
 namespace velm {
 namespace {
@@ -177,6 +180,100 @@ TEST(CommandLineGrammar, EveryFormAndEveryUsageError) {
     EXPECT_EQ(o.split, row.split);
     EXPECT_EQ(o.no_clobber, row.no_clobber);
   }
+}
+
+// The page options, in the dialogue and with documents alike, and the usage
+// errors of their values.
+TEST(CommandLineGrammar, PageOptionsAndTheirUsageErrors) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string error{};
+    PageFormat format = PageFormat::kText;
+    WeekStart week_start = WeekStart::kSunday;
+    bool week_numbers = false;
+    LineEnds line_ends = LineEnds::kOriginal;
+    std::string day{};  // the day format's text for 1 January 2000, empty for none
+    std::vector<std::string> body{};
+    std::optional<std::string> locale{};
+    Action action = Action::kDocuments;
+  };
+  const std::vector<Row> rows = {
+      {.args = {"2000"}},
+      {.args = {"-m"}, .week_start = WeekStart::kMonday, .action = Action::kDialogue},
+      {.args = {"--monday", "2000"}, .week_start = WeekStart::kMonday},
+      {.args = {"-m", "-s", "2000"}},
+      {.args = {"-s", "--mond", "2000"}, .week_start = WeekStart::kMonday},
+      {.args = {"--mon", "2000"}, .error = "option '--mon' is ambiguous"},
+      {.args = {"-mw", "2000"}, .week_start = WeekStart::kMonday, .week_numbers = true},
+      {.args = {"--week-numbers", "2000"}, .week_numbers = true},
+      {.args = {"--format=markdown", "2000"}, .format = PageFormat::kMarkdown},
+      {.args = {"--format", "org", "2000"}, .format = PageFormat::kOrg},
+      {.args = {"--format=text", "2000"}},
+      {.args = {"--format=org", "--format=text", "--line-ends=lf", "2000"},
+       .line_ends = LineEnds::kLf},
+      {.args = {"--line-ends=crlf", "2000"}, .line_ends = LineEnds::kCrLf},
+      {.args = {"--line-ends", "original", "2000"}},
+      {.args = {"--day=%a %-d.%m.", "2000"}, .day = "Sat 1.01."},
+      {.args = {"--day", "%%", "2000"}, .day = "%"},
+      {.args = {"--body=- [ ] ", "--body", "Notes:", "2000"}, .body = {"- [ ] ", "Notes:"}},
+      {.args = {"--body=", "2000"}, .body = {""}},
+      {.args = {"--locale", "2000"}, .locale = ""},
+      {.args = {"--locale=de_DE.UTF-8", "2000"}, .locale = "de_DE.UTF-8"},
+      {.args = {"--locale=fr_FR.UTF-8"}, .locale = "fr_FR.UTF-8", .action = Action::kDialogue},
+      {.args = {"--format=Markdown", "2000"},
+       .error = "invalid format 'Markdown' (text, markdown or org)"},
+      {.args = {"--format=", "2000"}, .error = "invalid format '' (text, markdown or org)"},
+      {.args = {"--format"}, .error = "option '--format' requires an argument"},
+      {.args = {"--line-ends=cr", "2000"},
+       .error = "invalid line ends 'cr' (original, crlf or lf)"},
+      {.args = {"--line-ends=lf", "--format=markdown", "2000"},
+       .error = "option '--line-ends' applies to the text format only (markdown and org use LF)"},
+      {.args = {"--format=org", "--line-ends=original"},
+       .error = "option '--line-ends' applies to the text format only (markdown and org use LF)"},
+      {.args = {"--day=%A %q", "2000"}, .error = "unknown conversion '%q' in day format '%A %q'"},
+      {.args = {"--day=50%", "2000"}, .error = "a lone '%' at the end in day format '50%'"},
+      {.args = {"--day"}, .error = "option '--day' requires an argument"},
+      {.args = {"--week-numbers=yes", "2000"},
+       .error = "option '--week-numbers' doesn't allow an argument"},
+      {.args = {"-x", "2000"}, .error = "invalid option -- 'x'"},
+      // --locale takes its name only after "=": a separate word is an argument.
+      {.args = {"--locale", "de_DE.UTF-8"},
+       .error = "invalid year 'de_DE.UTF-8' (a whole number from -999 to 9999)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Shown(row.args));
+    const ParsedCommandLine parsed = ParseCommandLine(row.args);
+    EXPECT_EQ(parsed.error, row.error);
+    if (!row.error.empty() || !parsed.error.empty()) continue;
+    const Options& o = parsed.options;
+    EXPECT_EQ(o.action, row.action);
+    EXPECT_EQ(o.page.format, row.format);
+    EXPECT_EQ(o.page.week_start, row.week_start);
+    EXPECT_EQ(o.page.week_numbers, row.week_numbers);
+    EXPECT_EQ(o.page.line_ends, row.line_ends);
+    EXPECT_EQ(o.page.body, row.body);
+    EXPECT_EQ(o.locale, row.locale);
+    EXPECT_FALSE(o.page.names);  // read by LoadLocaleNames, not by the parser
+    ASSERT_EQ(o.page.day.has_value(), !row.day.empty());
+    if (o.page.day) {
+      const MonthPage page = BuildMonthPage(1, 2000, WeekStart::kSunday);
+      EXPECT_EQ(o.page.day->Render(page.days[0], 1, 2000, EnglishNames()), row.day);
+    }
+  }
+}
+
+TEST(CommandLineGrammar, LocaleNamesAreLoadedOrTheirFaultNamed) {
+  Options none;
+  EXPECT_EQ(LoadLocaleNames(none), "");
+  EXPECT_FALSE(none.page.names);
+  Options missing;
+  missing.locale = "xx_NOWHERE.UTF-8";
+  EXPECT_EQ(LoadLocaleNames(missing), "locale 'xx_NOWHERE.UTF-8' is not installed");
+  Options c_locale;
+  c_locale.locale = "C";
+  EXPECT_EQ(LoadLocaleNames(c_locale), "");
+  ASSERT_TRUE(c_locale.page.names);
+  EXPECT_EQ(c_locale.page.names->month[1], "February");
 }
 
 // getopt_long keeps state between calls; each parse must start afresh, even

@@ -130,6 +130,33 @@ TEST_F(VelmTerminalTest, JanuaryTwoThousandFromBannerToClosingMessage) {
   EXPECT_EQ(Read("OUT.TXT"), file);
 }
 
+// Page options shape the file; the screen echoes the text layout of the
+// same page with the chosen week start, above the closing message.
+TEST_F(VelmTerminalTest, PageOptionsShapeTheFileAndTheEchoShowsTheWeekStart) {
+  auto s = Start(" --format=markdown --monday --week-numbers '--body=- [ ] '");
+  ASSERT_TRUE(s->ok());
+  AnswerMonthAndYear(*s, "1", "2000");
+  s->SendText("PAGE.MD");
+  s->SendKeys({"Enter"});
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_EQ(s->ExitStatus(), 0);
+  EXPECT_EQ(s->Row(1), std::string(10, ' ') + "January, 2000");
+  EXPECT_EQ(s->Row(3), " M   Tu    W   Th    F   Sa   Su");
+  EXPECT_EQ(s->Row(5), std::string(25, ' ') + " 1    2");
+  EXPECT_EQ(s->Row(6), " 3    4    5    6    7    8    9");
+  EXPECT_EQ(s->Row(10), "31");
+  EXPECT_EQ(s->Row(12), "Day by day for January 2000");
+  EXPECT_EQ(s->Row(13), "Sa 1 --");
+  EXPECT_EQ(s->Row(14), "Su 2 --");
+  EXPECT_EQ(s->Row(15), "");
+  EXPECT_EQ(s->Row(21), "          CALLED PAGE.MD");
+  EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
+  const std::string file = Read("PAGE.MD");
+  EXPECT_TRUE(file.starts_with("# January 2000\n\n| Wk |")) << file;
+  EXPECT_NE(file.find("\nWeek 52\n\n## Saturday, 1 January 2000\n\n- [ ] \n"), std::string::npos)
+      << file;
+}
+
 TEST_F(VelmTerminalTest, EmptyFileNameReportsWaitsForANewKeyAndCreatesNothing) {
   auto s = Start();
   ASSERT_TRUE(s->ok());

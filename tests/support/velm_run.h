@@ -38,12 +38,16 @@ inline VelmOutcome RunVelm(const std::string& folder, const std::vector<std::str
 
 // Runs the dialogue with the answers piped in, each ended by a carriage
 // return, the screen text thrown away; returns the file it wrote (named
-// by the third answer, in folder), or the empty text.
+// by the third answer, in folder), or the empty text. The options are
+// given to velm as its arguments.
 inline std::string DialogueFile(const std::string& folder, const std::string& month,
-                                const std::string& year, const std::string& name = "DIALOGUE.TXT") {
+                                const std::string& year, const std::string& name = "DIALOGUE.TXT",
+                                const std::vector<std::string>& options = {}) {
   const std::string keys = month + "\r" + year + "\r" + name + "\r";
-  const VelmOutcome outcome = RunShell(
-      folder, "printf '%s' " + ShellQuote(keys) + " | " + ShellQuote(kVelmBinary) + " > /dev/null");
+  std::string velm = ShellQuote(kVelmBinary);
+  for (const std::string& option : options) velm += " " + ShellQuote(option);
+  const VelmOutcome outcome =
+      RunShell(folder, "printf '%s' " + ShellQuote(keys) + " | " + velm + " > /dev/null");
   if (outcome.status != 0) return {};
   std::string file = ReadFile(folder + "/" + name);
   std::filesystem::remove(folder + "/" + name);
