@@ -2,8 +2,9 @@
 # Whole-process cost of the page formats and of locale names:
 #   velm [--format=FMT] 2000 -o F        the twelve months of 2000, per format
 #   velm [--locale[=NAME]] 1 2000 -o F   one month, with and without a locale
-# Prints each command's median wall time over many runs, its peak resident
-# memory (GNU time's maximum RSS) and the file's size. Give a second velm
+# Prints each command's median wall time over many runs, with perf (when
+# installed) its mean CPU time (task-clock, steadier on a loaded machine),
+# its peak resident memory (GNU time's maximum RSS) and the file's size. Give a second velm
 # (linked another way) to compare the two side by side.
 #
 # usage: bench/page_formats.sh [path/to/velm] [runs] [path/to/other-velm]
@@ -41,7 +42,12 @@ measure() {
     us=$(median_us "$binary" "$@" -o F)
     kib=$(/usr/bin/time -f %M "$binary" "$@" -o F 2>&1 >/dev/null | tail -n 1)
     bytes=$(stat -c %s F)
-    line+=$(printf '  %6s us %6s KiB %7s B' "$us" "$kib" "$bytes")
+    local cpu="-"
+    if command -v perf >/dev/null; then
+      cpu=$(perf stat -r "$runs" -x, -e task-clock "$binary" "$@" -o F 2>&1 >/dev/null |
+        awk -F, '/task-clock/ {printf "%.2f", $1}')
+    fi
+    line+=$(printf '  %6s us %5s ms-cpu %6s KiB %7s B' "$us" "$cpu" "$kib" "$bytes")
   done
   echo "$line"
 }
