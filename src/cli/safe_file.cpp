@@ -103,17 +103,18 @@ int OutputFile::Open(const std::string& name, bool no_clobber) {
   if (no_clobber && lstat(name.c_str(), &status) == 0) return EEXIST;
   if (name.ends_with('/')) return EISDIR;
 
+  // What the name leads to, links and all: a FIFO, a device or a socket is
+  // written in place, as a shell redirection would, and opened by the name
+  // itself, so that a link of /proc (/dev/stdout) leads where it always does.
+  if (stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    return OpenInPlace(name, status);
+
+  // A regular file, or none yet: the temporary goes beside the file the
+  // links lead to.
   bool exists = false;
   std::string target;
   if (const int error = FollowLinks(name, target, status, exists); error != 0) return error;
-  if (exists && S_ISDIR(status.st_mode)) return EISDIR;
-  if (exists && !S_ISREG(status.st_mode)) {
-    // A FIFO or a device: written in place, as a shell redirection would.
-    const int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    fd_ = fd;
-    return 0;
-  }
+  if (exists && !S_ISREG(status.st_mode)) return OpenInPlace(name, status);  // changed meanwhile
 
   std::string temporary = Folder(target) + "/" + kTemporaryPrefix + "XXXXXX";
   if (temporary.size() >= sizeof g_temporary) return ENAMETOOLONG;
@@ -145,6 +146,14 @@ int OutputFile::Open(const std::string& name, bool no_clobber) {
     Abandon();
     return error;
   }
+  fd_ = fd;
+  return 0;
+}
+
+int OutputFile::OpenInPlace(const std::string& name, const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) return EISDIR;
+  const int fd = open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno;
   fd_ = fd;
   return 0;
 }

@@ -14,6 +14,8 @@
 // status 128 + n; only SIGKILL or a crash can leave one behind.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace velm {
@@ -46,6 +48,10 @@ class OutputFile {
   void Abandon() noexcept;
 
  private:
+  // Opens a FIFO, a device or a socket for writing in place; refuses a
+  // folder with EISDIR.
+  int OpenInPlace(const std::string& name, const struct stat& status);
+
   int fd_ = -1;
   std::string temporary_;  // empty when written in place
   std::string target_;     // the file the temporary replaces

@@ -3,6 +3,7 @@
 // its days are the calendar's (std::chrono as an independent oracle).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "support/locales.h"
 #include "support/scratch.h"
+#include "support/tmux_session.h"
 #include "support/velm_run.h"
 
 namespace velm {
@@ -191,6 +193,40 @@ TEST_F(Documents, AFileRunLeavesOnlyTheFile) {
   }
   EXPECT_EQ(names, std::vector<std::string>{"cal.txt"});
   EXPECT_EQ(dir_.Read("cal.txt").size(), 662u);
+}
+
+// At a terminal the document is all velm writes: no banner, no screen
+// codes, the terminal's settings never changed.
+TEST_F(Documents, AtATerminalTheDocumentIsAllThatIsWritten) {
+  VELM_REQUIRE_TMUX();
+  testing::TmuxSession pane(testing::ShellQuote(testing::kVelmBinary) + " mar 2026");
+  ASSERT_TRUE(pane.ok()) << pane.error();
+  ASSERT_TRUE(pane.WaitForExit());
+  EXPECT_EQ(pane.ExitStatus(), 0);
+  EXPECT_EQ(pane.SttyAfter(), pane.SttyBefore());
+  EXPECT_TRUE(pane.WrapOn());
+  // The lines of the document, CR and all, as a terminal shows them.
+  std::vector<std::string> expected;
+  std::string line;
+  for (const char ch : Velm({"mar", "2026"}).out) {
+    if (ch == '\r') continue;
+    if (ch != '\n') {
+      line += ch;
+      continue;
+    }
+    expected.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    line.clear();
+  }
+  const auto without_empty_tail = [](std::vector<std::string> lines) {
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+  };
+  expected = without_empty_tail(expected);
+  const std::vector<std::string> shown = without_empty_tail(pane.Screen());
+  ASSERT_GE(shown.size(), 20u);
+  ASSERT_LE(shown.size(), expected.size());
+  EXPECT_EQ(shown, std::vector<std::string>(expected.end() - static_cast<long>(shown.size()),
+                                            expected.end()));
 }
 
 }  // namespace

@@ -209,11 +209,17 @@ TEST_F(Arguments, UsageErrorsNameTheFaultThenGiveTheUsageLineWithStatusTwo) {
 }
 
 TEST_F(Arguments, HelpAndVersionFailWithStatusOneWhenStandardOutputCannotBeWritten) {
+  struct Redirection {
+    const char* shell;
+    const char* reason;
+  };
   for (const char* option : {"--help", "--version"}) {
-    for (const char* redirection : {"> /dev/full", ">&-"}) {
-      SCOPED_TRACE(std::string(option) + " " + redirection);
-      const Outcome outcome = Shell(ShellQuote(kVelm) + " " + option + " " + redirection);
+    for (const Redirection r : {Redirection{"> /dev/full", "No space left on device"},
+                                Redirection{">&-", "Bad file descriptor"}}) {
+      SCOPED_TRACE(std::string(option) + " " + r.shell);
+      const Outcome outcome = Shell(ShellQuote(kVelm) + " " + option + " " + r.shell);
       EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(outcome.err, std::string("velm: write error: ") + r.reason + "\n");
     }
   }
 }

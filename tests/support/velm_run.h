@@ -23,7 +23,7 @@ inline VelmOutcome RunShell(const std::string& folder, const std::string& comman
   const std::string err = folder + "/.stderr";
   std::filesystem::remove(err);
   const CommandResult result =
-      RunCommand({"sh", "-c", "cd " + ShellQuote(folder) + " && " + command}, err);
+      RunCommand({"sh", "-c", "cd " + ShellQuote(folder) + " || exit 127\n" + command}, err);
   VelmOutcome outcome{result.status, result.out, ReadFile(err)};
   std::filesystem::remove(err);
   return outcome;

@@ -1,0 +1,400 @@
+// What the command line promises about the files it writes, on real file
+// systems through the real binary: an old file is replaced only by a complete
+// new one (its permission bits kept, a link's target replaced and the link
+// kept), any failure leaves it exactly as it was with no temporary file
+// behind, FIFOs, devices and standard output are written in place, and every
+// failure is one line on standard error with status 1.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/scratch.h"
+#include "support/velm_run.h"
+
+namespace velm {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::kVelmBinary;
+using testing::ReadFile;
+using testing::RunShell;
+using testing::RunVelm;
+using testing::ScratchDir;
+using testing::ShellQuote;
+using testing::VelmOutcome;
+
+// What must not change about a file that velm leaves alone.
+struct FileState {
+  std::string content;
+  mode_t mode = 0;
+  ino_t inode = 0;
+  struct timespec modified {};
+  bool operator==(const FileState& o) const {
+    return content == o.content && mode == o.mode && inode == o.inode &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+FileState StateOf(const std::string& path) {
+  struct stat s {};
+  if (lstat(path.c_str(), &s) != 0) return {};
+  return {ReadFile(path), s.st_mode, s.st_ino, s.st_mtim};
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Returns the names in a folder that velm's temporary files have.
+std::vector<std::string> Temporaries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(".velm-", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+class SafeWrite : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  std::string Folder() const { return dir_.path().string(); }
+  std::string Path(const std::string& name) const { return dir_ / name; }
+  VelmOutcome Velm(const std::vector<std::string>& args) { return RunVelm(Folder(), args); }
+  // The document velm writes to standard output for the arguments.
+  std::string Document(const std::vector<std::string>& args) {
+    const VelmOutcome outcome = Velm(args);
+    EXPECT_EQ(outcome.status, 0);
+    return outcome.out;
+  }
+
+  ScratchDir dir_{"velm-safe-write"};
+};
+
+// A new file gets 0666 less the umask; an old file keeps its bits and is
+// replaced by a new one (a new inode: the old one was never cut or written).
+TEST_F(SafeWrite, ANewFileFollowsTheUmaskAnOldOneKeepsItsPermissionBits) {
+  const std::string jan = Document({"1", "2000"});
+  const VelmOutcome fresh =
+      RunShell(Folder(), "umask 027; " + ShellQuote(kVelmBinary) + " 1 2000 -o new.txt");
+  EXPECT_EQ(fresh.status, 0);
+  EXPECT_EQ(fresh.err, "");
+  EXPECT_EQ(dir_.Read("new.txt"), jan);
+  EXPECT_EQ(StateOf(Path("new.txt")).mode & 07777, 0640u);
+
+  WriteText(Path("old.txt"), "old contents");
+  ASSERT_EQ(chmod(Path("old.txt").c_str(), 0604), 0);
+  const FileState before = StateOf(Path("old.txt"));
+  const VelmOutcome replaced =
+      RunShell(Folder(), "umask 077; " + ShellQuote(kVelmBinary) + " 1 2000 -o old.txt");
+  EXPECT_EQ(replaced.status, 0);
+  const FileState after = StateOf(Path("old.txt"));
+  EXPECT_EQ(after.content, jan);
+  EXPECT_EQ(after.mode, before.mode);
+  EXPECT_NE(after.inode, before.inode) << "renamed into place, not rewritten";
+  EXPECT_TRUE(Temporaries(Folder()).empty());
+}
+
+// A link is followed to the file it names, which is replaced; the link
+// stays as it was. Relative links count from the link's own folder; a
+// dangling link's target is created; a loop is an error.
+TEST_F(SafeWrite, ALinksTargetIsReplacedAndTheLinkKept) {
+  const std::string feb = Document({"2", "2024"});
+  fs::create_directories(Path("data/deep"));
+  WriteText(Path("data/real.txt"), "old");
+  ASSERT_EQ(chmod(Path("data/real.txt").c_str(), 0600), 0);
+  fs::create_symlink("data/real.txt", Path("cal.txt"));
+  // A chain: chain.txt -> data/hop.txt -> (absolute) data/deep/end.txt.
+  WriteText(Path("data/deep/end.txt"), "old");
+  fs::create_symlink(Path("data/deep/end.txt"), Path("data/hop.txt"));
+  fs::create_symlink("data/hop.txt", Path("chain.txt"));
+  fs::create_symlink("data/missing.txt", Path("dangling.txt"));
+  fs::create_symlink("loop-b", Path("loop-a"));
+  fs::create_symlink("loop-a", Path("loop-b"));
+
+  struct Case {
+    std::string link;
+    std::string target;  // the file that must hold the document
+  };
+  for (const Case& c : {Case{"cal.txt", "data/real.txt"}, Case{"chain.txt", "data/deep/end.txt"},
+                        Case{"dangling.txt", "data/missing.txt"}}) {
+    SCOPED_TRACE(c.link);
+    const std::string link_before = fs::read_symlink(Path(c.link)).string();
+    const VelmOutcome outcome = Velm({"feb", "2024", "-o", c.link});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    ASSERT_TRUE(fs::is_symlink(Path(c.link)));
+    EXPECT_EQ(fs::read_symlink(Path(c.link)).string(), link_before);
+    EXPECT_EQ(dir_.Read(c.target), feb);
+  }
+  EXPECT_EQ(StateOf(Path("data/real.txt")).mode & 07777, 0600u) << "the target's bits";
+  for (const char* folder : {"", "data", "data/deep"}) {
+    EXPECT_TRUE(Temporaries(Path(folder)).empty()) << folder;
+  }
+
+  const VelmOutcome loop = Velm({"1", "2000", "-o", "loop-a"});
+  EXPECT_EQ(loop.status, 1);
+  EXPECT_EQ(loop.err, "velm: loop-a: Too many levels of symbolic links\n");
+}
+
+// --no-clobber: an existing name in any form is left alone, with one line
+// saying so; a new name is written. With --split the months before the
+// refused one stay written.
+TEST_F(SafeWrite, NoClobberLeavesAnExistingFileAlone) {
+  WriteText(Path("f.txt"), "keep me");
+  fs::create_symlink("nowhere.txt", Path("link.txt"));
+  const FileState before = StateOf(Path("f.txt"));
+  for (const char* name : {"f.txt", "link.txt"}) {
+    SCOPED_TRACE(name);
+    const VelmOutcome outcome = Velm({"--no-clobber", "1", "2000", "-o", name});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, std::string("velm: ") + name + ": File exists\n");
+  }
+  EXPECT_EQ(StateOf(Path("f.txt")), before);
+  EXPECT_FALSE(fs::exists(Path("nowhere.txt")));
+
+  EXPECT_EQ(Velm({"--no-clobber", "1", "2000", "-o", "g.txt"}).status, 0);
+  EXPECT_EQ(dir_.Read("g.txt"), Document({"1", "2000"}));
+
+  WriteText(Path("m-03.txt"), "keep me too");
+  const VelmOutcome split =
+      Velm({"--no-clobber", "--split", "-n", "4", "1", "2000", "-o", "m-%m.txt"});
+  EXPECT_EQ(split.status, 1);
+  EXPECT_EQ(split.err, "velm: m-03.txt: File exists\n");
+  EXPECT_EQ(dir_.Read("m-01.txt"), Document({"1", "2000"}));
+  EXPECT_EQ(dir_.Read("m-02.txt"), Document({"2", "2000"}));
+  EXPECT_EQ(dir_.Read("m-03.txt"), "keep me too");
+  EXPECT_FALSE(fs::exists(Path("m-04.txt")));
+  EXPECT_TRUE(Temporaries(Folder()).empty());
+}
+
+// A FIFO is written in place (it stays a FIFO, its reader gets the
+// documents); so are a device and /dev/stdout.
+TEST_F(SafeWrite, AFifoADeviceAndStandardOutputAreWrittenInPlace) {
+  const std::string year = Document({"2000"});
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  const VelmOutcome fifo = RunShell(Folder(), "cat pipe > got & " + ShellQuote(kVelmBinary) +
+                                                  " 2000 -o pipe; s=$?; wait; exit $s");
+  EXPECT_EQ(fifo.status, 0);
+  EXPECT_EQ(fifo.err, "");
+  EXPECT_EQ(dir_.Read("got"), year);
+  EXPECT_TRUE(fs::is_fifo(Path("pipe")));
+
+  EXPECT_EQ(Velm({"2000", "-o", "/dev/null"}).status, 0);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  const VelmOutcome stdout_link = Velm({"2000", "-o", "/dev/stdout"});
+  EXPECT_EQ(stdout_link.status, 0);
+  EXPECT_EQ(stdout_link.out, year);
+  EXPECT_TRUE(Temporaries(Folder()).empty());
+}
+
+// Standard output and named files that cannot be written: one line in the
+// coreutils form, status 1.
+TEST_F(SafeWrite, FailuresAreOneLineWithStatusOne) {
+  fs::create_directory(Path("folder"));
+  struct Case {
+    std::string command;  // run in the scratch folder; velm stands for the binary
+    std::string err;
+  };
+  const std::string velm = ShellQuote(kVelmBinary);
+  const std::vector<Case> cases = {
+      {velm + " 1 2000 > /dev/full", "velm: write error: No space left on device\n"},
+      {velm + " 2000 -o - > /dev/full", "velm: write error: No space left on device\n"},
+      {velm + " 1 2000 >&-", "velm: write error: Bad file descriptor\n"},
+      {velm + " 1 2000 -o /dev/full", "velm: /dev/full: No space left on device\n"},
+      {velm + " 1 2000 -o journal/jan.txt", "velm: journal/jan.txt: No such file or directory\n"},
+      {velm + " 1 2000 -o folder", "velm: folder: Is a directory\n"},
+      {velm + " 1 2000 -o folder/", "velm: folder/: Is a directory\n"},
+      {velm + " 1 2000 -o " + std::string(300, 'n'),
+       "velm: " + std::string(300, 'n') + ": File name too long\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const VelmOutcome outcome = RunShell(Folder(), c.command);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, c.err);
+  }
+  EXPECT_FALSE(fs::exists(Path("journal")));
+  EXPECT_TRUE(fs::is_empty(Path("folder")));
+  EXPECT_TRUE(Temporaries(Folder()).empty());
+}
+
+// With --split each month gets its own file, the name from the pattern;
+// a month that fails ends the run, the months before it stay written and
+// the message names the file.
+TEST_F(SafeWrite, SplitWritesOneFilePerMonthAndStopsAtTheFirstFailure) {
+  fs::create_directory(Path("out"));
+  EXPECT_EQ(Velm({"--split", "-o", "out/%Y-%m (100%%).txt", "-n", "3", "dec", "-1"}).status, 0);
+  EXPECT_EQ(dir_.Read("out/-001-12 (100%).txt"), Document({"12", "-1"}));
+  EXPECT_EQ(dir_.Read("out/0000-01 (100%).txt"), Document({"1", "0"}));
+  EXPECT_EQ(dir_.Read("out/0000-02 (100%).txt"), Document({"2", "0"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("out")), fs::directory_iterator()), 3);
+
+  fs::create_directory(Path("j-2000-03.txt"));
+  const VelmOutcome failed = Velm({"2000", "--split", "-o", "j-%Y-%m.txt"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err, "velm: j-2000-03.txt: Is a directory\n");
+  EXPECT_EQ(dir_.Read("j-2000-01.txt"), Document({"1", "2000"}));
+  EXPECT_EQ(dir_.Read("j-2000-02.txt"), Document({"2", "2000"}));
+  EXPECT_FALSE(fs::exists(Path("j-2000-04.txt")));
+  EXPECT_TRUE(Temporaries(Folder()).empty());
+}
+
+// A file size limit: the write that passes it fails (SIGXFSZ is ignored),
+// the old file stays exactly as it was and the temporary is removed.
+TEST_F(SafeWrite, AFileSizeLimitLeavesTheOldFileAndNoTemporary) {
+  WriteText(Path("year.txt"), "old year");
+  const FileState before = StateOf(Path("year.txt"));
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 4096;  // the year is 7,657 bytes
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const VelmOutcome outcome = Velm({"2000", "-o", "year.txt"});
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "velm: year.txt: File too large\n");
+  EXPECT_EQ(StateOf(Path("year.txt")), before);
+  EXPECT_TRUE(Temporaries(Folder()).empty());
+}
+
+// A small tmpfs of velm's own: full, then read-only.
+class SmallFileSystem : public SafeWrite {
+ protected:
+  void SetUp() override {
+    SafeWrite::SetUp();
+    mount_ = Path("mnt");
+    fs::create_directory(mount_);
+    if (mount("tmpfs", mount_.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0) {
+      mount_.clear();
+      GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
+                   << "): the full and read-only file system cases need root";
+    }
+  }
+  void TearDown() override {
+    if (!mount_.empty()) umount2(mount_.c_str(), MNT_DETACH);
+  }
+  // Fills the file system, then frees about keep bytes again.
+  void FillLeaving(off_t keep) {
+    const std::string filler = mount_ + "/filler";
+    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    off_t size = 0;
+    while (write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
+      size += static_cast<off_t>(block.size());
+    }
+    ASSERT_EQ(ftruncate(fd, size > keep ? size - keep : 0), 0);
+    close(fd);
+  }
+  std::string mount_;
+};
+
+TEST_F(SmallFileSystem, AFullDiskLeavesTheOldFileAndNoTemporary) {
+  const std::string file = mount_ + "/cal.txt";
+  WriteText(file, "old contents");
+  const FileState before = StateOf(file);
+  FillLeaving(16 * 1024);  // ten years of months are 76,536 bytes
+  const VelmOutcome outcome = Velm({"-n", "120", "1", "2000", "-o", file});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "velm: " + file + ": No space left on device\n");
+  EXPECT_EQ(StateOf(file), before);
+  EXPECT_TRUE(Temporaries(mount_).empty());
+
+  // With room again the same run replaces the file.
+  fs::remove(mount_ + "/filler");
+  EXPECT_EQ(Velm({"-n", "120", "1", "2000", "-o", file}).status, 0);
+  EXPECT_EQ(ReadFile(file), Document({"-n", "120", "1", "2000"}));
+}
+
+TEST_F(SmallFileSystem, AReadOnlyFileSystemIsReportedAndLeftAlone) {
+  const std::string file = mount_ + "/cal.txt";
+  WriteText(file, "old contents");
+  const FileState before = StateOf(file);
+  ASSERT_EQ(mount("tmpfs", mount_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  const VelmOutcome outcome = Velm({"1", "2000", "-o", file});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "velm: " + file + ": Read-only file system\n");
+  EXPECT_EQ(StateOf(file), before);
+}
+
+// SIGINT, SIGTERM and SIGHUP while the temporary is being written: it is
+// removed, the old file stays, and velm ends with 128 + n. velm is stopped
+// once its temporary is seen, so the signal surely comes mid-write.
+TEST_F(SafeWrite, AnEndingSignalRemovesTheTemporaryAndKeepsTheOldFile) {
+  WriteText(Path("all.txt"), "old contents");
+  const FileState before = StateOf(Path("all.txt"));
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+      posix_spawnattr_t attributes;
+      posix_spawnattr_init(&attributes);
+      sigset_t defaults;
+      sigemptyset(&defaults);
+      for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+      posix_spawnattr_setsigdefault(&attributes, &defaults);
+      sigset_t none;
+      sigemptyset(&none);
+      posix_spawnattr_setsigmask(&attributes, &none);
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+      const std::string out = Path("all.txt");
+      std::vector<std::string> args{kVelmBinary, "-n", "131988", "1", "-999", "-o", out};
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      pid_t pid = 0;
+      ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
+      posix_spawn_file_actions_destroy(&actions);
+      posix_spawnattr_destroy(&attributes);
+
+      std::vector<std::string> seen;
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (seen.empty() && std::chrono::steady_clock::now() < give_up) {
+        seen = Temporaries(Folder());
+        if (seen.empty()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+      kill(pid, SIGSTOP);
+      caught = !seen.empty() && !Temporaries(Folder()).empty();
+      kill(pid, signal_number);
+      kill(pid, SIGCONT);
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      if (!caught) {
+        // The run ended before it could be stopped: put the old file back.
+        WriteText(Path("all.txt"), "old contents");
+        continue;
+      }
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal instead of its handler";
+      EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
+      EXPECT_EQ(ReadFile(Path("all.txt")), "old contents");
+      EXPECT_TRUE(Temporaries(Folder()).empty());
+      EXPECT_EQ(seen.front().size(), std::string(".velm-XXXXXX").size()) << seen.front();
+    }
+    EXPECT_TRUE(caught) << "velm was never seen writing its temporary";
+  }
+  EXPECT_EQ(StateOf(Path("all.txt")).inode, before.inode);
+}
+
+}  // namespace
+}  // namespace velm
