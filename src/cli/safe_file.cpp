@@ -1,16 +1,21 @@
 #include "cli/safe_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <stdio.h>
-#include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "output/link_rule.h"
 
 namespace velm {
 namespace {
@@ -18,18 +23,21 @@ namespace {
 // Links followed at the end of a name before giving up, as the kernel does.
 constexpr int kMostLinks = 40;
 
-// The temporary file the signal handler removes. Set and cleared only with
-// the handled signals blocked, so the handler sees a whole name or none.
-char g_temporary[PATH_MAX + sizeof kTemporaryPrefix + 8];
+// The temporary file the signal handler removes: its folder and its name in
+// it. Set and cleared only with the handled signals blocked, so the handler
+// sees a whole name or none.
+constexpr std::size_t kTemporaryNameSize = sizeof kTemporaryPrefix + 6;  // ".velm-XXXXXX" and NUL
+char g_temporary[kTemporaryNameSize];
+volatile sig_atomic_t g_folder = -1;
 volatile sig_atomic_t g_armed = 0;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The one thing that must happen inside the handler: the temporary file is
-// removed (unlink and _exit are async-signal-safe), then velm ends with
+// removed (unlinkat and _exit are async-signal-safe), then velm ends with
 // 128 + n, as the dialogue does after a signal.
 extern "C" void RemoveTemporaryAndEnd(int signal_number) {
-  if (g_armed) unlink(g_temporary);
+  if (g_armed) unlinkat(g_folder, g_temporary, 0);
   _exit(128 + signal_number);
 }
 
@@ -50,36 +58,92 @@ class SignalsHeld {
   sigset_t saved_;
 };
 
-std::string Folder(const std::string& path) {
+// A folder descriptor, closed when it goes.
+class Folder {
+ public:
+  Folder() = default;
+  ~Folder() { Reset(-1); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  int fd() const { return fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The folder of a path ("." when it has none) and its last component.
+std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+std::string LastComponent(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
-// Follows symbolic links at the end of name. On return target is the path
-// the name leads to and, when exists, status is that file's. Returns 0 or
-// an errno value (ELOOP for too many links).
-int FollowLinks(const std::string& name, std::string& target, struct stat& status, bool& exists) {
-  target = name;
+// Opens the folder of path, relative to the folder at_fd, under the link
+// rule. Returns 0 or an errno value.
+int OpenFolder(int at_fd, const std::string& path, Folder& folder) {
+  const RuledOpen opened = OpenFolderUnderLinkRule(at_fd, FolderOf(path));
+  if (opened.fd < 0) return opened.error;
+  folder.Reset(opened.fd);
+  return 0;
+}
+
+bool OnProc(int folder_fd) {
+  struct statfs info {};
+  return fstatfs(folder_fd, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
+// Where a name leads: the folder and the name in it of the file its links
+// end at.
+struct Destination {
+  Folder folder;
+  std::string name;
+  struct stat status {};
+  bool exists = false;
+  bool in_place = false;  // a link of /proc: the system alone knows where it leads
+};
+
+// Follows the links at the end of name, one at a time from folder
+// descriptors, each judged by the link rule. Returns 0 or an errno value
+// (EACCES for a refused link, ELOOP for too many).
+int FollowLinks(const std::string& name, Destination& to) {
+  if (const int error = OpenFolder(AT_FDCWD, name, to.folder); error != 0) return error;
+  to.name = LastComponent(name);
   for (int hops = 0; hops <= kMostLinks; ++hops) {
-    if (lstat(target.c_str(), &status) != 0) {
+    if (fstatat(to.folder.fd(), to.name.c_str(), &to.status, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return errno;
-      exists = false;
+      to.exists = false;
       return 0;
     }
-    if (!S_ISLNK(status.st_mode)) {
-      exists = true;
+    to.exists = true;
+    if (!S_ISLNK(to.status.st_mode)) return 0;
+    if (OnProc(to.folder.fd())) {
+      to.in_place = true;
       return 0;
     }
-    std::string link(PATH_MAX, '\0');
-    const ssize_t size = readlink(target.c_str(), link.data(), link.size());
+    if (JudgeLink(to.folder.fd(), to.name.c_str()) == LinkVerdict::kRefused) return EACCES;
+    std::array<char, 4096> link{};
+    const ssize_t size = readlinkat(to.folder.fd(), to.name.c_str(), link.data(), link.size());
     if (size < 0) return errno;
     if (static_cast<std::size_t>(size) >= link.size()) return ENAMETOOLONG;
-    link.resize(static_cast<std::size_t>(size));
-    target = link.starts_with('/') || target.find('/') == std::string::npos
-                 ? link
-                 : Folder(target) + "/" + link;
+    const std::string target(link.data(), static_cast<std::size_t>(size));
+    Folder next;
+    if (const int error = OpenFolder(to.folder.fd(), target, next); error != 0) return error;
+    to.folder.Reset(next.Release());
+    to.name = LastComponent(target);
   }
   return ELOOP;
 }
@@ -88,6 +152,27 @@ mode_t NewFileMode() {
   const mode_t mask = umask(0);
   umask(mask);
   return 0666 & ~mask;
+}
+
+// Returns six random letters and digits for a temporary's name.
+std::string RandomSuffix() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<unsigned char, 6> bytes{};
+  if (getrandom(bytes.data(), bytes.size(), GRND_NONBLOCK) != static_cast<ssize_t>(bytes.size())) {
+    // No random bytes yet: the clock and the process, unique enough with
+    // the caller's retries.
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    auto seed = static_cast<unsigned long>(now.tv_nsec) ^ static_cast<unsigned long>(getpid());
+    for (unsigned char& b : bytes) {
+      seed = seed * 6364136223846793005UL + 1442695040888963407UL;
+      b = static_cast<unsigned char>(seed >> 33);
+    }
+  }
+  std::string suffix;
+  for (const unsigned char b : bytes) suffix += kLetters[b % (sizeof kLetters - 1)];
+  return suffix;
 }
 
 }  // namespace
@@ -103,40 +188,82 @@ int OutputFile::Open(const std::string& name, bool no_clobber) {
   if (no_clobber && lstat(name.c_str(), &status) == 0) return EEXIST;
   if (name.ends_with('/')) return EISDIR;
 
-  // What the name leads to, links and all: a FIFO, a device or a socket is
-  // written in place, as a shell redirection would, and opened by the name
-  // itself, so that a link of /proc (/dev/stdout) leads where it always does.
-  if (stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-    return OpenInPlace(name, status);
+  // A FIFO, a device or a socket is written in place, as a shell redirection
+  // would.
+  if (stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return OpenInPlace(name);
 
   // A regular file, or none yet: the temporary goes beside the file the
   // links lead to.
-  bool exists = false;
-  std::string target;
-  if (const int error = FollowLinks(name, target, status, exists); error != 0) return error;
-  if (exists && !S_ISREG(status.st_mode)) return OpenInPlace(name, status);  // changed meanwhile
+  Destination to;
+  if (const int error = FollowLinks(name, to); error != 0) return error;
+  if (to.in_place || (to.exists && !S_ISREG(to.status.st_mode))) return OpenInPlace(name);
+  folder_fd_ = to.folder.Release();
+  target_ = to.name;
+  if (const int error = MakeTemporary(to.status, to.exists); error != 0) {
+    close(folder_fd_);
+    folder_fd_ = -1;
+    return error;
+  }
+  return 0;
+}
 
-  std::string temporary = Folder(target) + "/" + kTemporaryPrefix + "XXXXXX";
-  if (temporary.size() >= sizeof g_temporary) return ENAMETOOLONG;
+int OutputFile::OpenInPlace(const std::string& name) {
+  bool refused = false;
+  const int fd = OpenUnderLinkRule(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0, &refused);
+  if (fd < 0) return errno;
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(fd);
+    return EISDIR;
+  }
+  if (S_ISREG(status.st_mode)) {
+    // A regular file reached through a link of /proc. When it is standard
+    // output (/dev/stdout), standard output itself is written, so a file
+    // open for appending is appended to; any other is cut and rewritten, as
+    // a shell redirection would.
+    struct stat out {};
+    if (fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == status.st_dev &&
+        out.st_ino == status.st_ino) {
+      close(fd);
+      const int copy = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+      if (copy < 0) return errno;
+      fd_ = copy;
+      return 0;
+    }
+    if (ftruncate(fd, 0) != 0) {
+      const int error = errno;
+      close(fd);
+      return error;
+    }
+  }
+  fd_ = fd;
+  return 0;
+}
+
+int OutputFile::MakeTemporary(const struct stat& old, bool exists) {
   int fd = -1;
-  {
+  std::string temporary;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temporary = std::string(kTemporaryPrefix) + RandomSuffix();
     const SignalsHeld held;
-    fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
+    fd = openat(folder_fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                0600);
+    if (fd < 0 && (errno != EEXIST || attempt == 100)) return errno;
+    if (fd < 0) continue;
     std::memcpy(g_temporary, temporary.c_str(), temporary.size() + 1);
+    g_folder = folder_fd_;
     g_armed = 1;
   }
   temporary_ = temporary;
-  target_ = target;
 
   // The new file takes the old one's owner and group where velm may give
   // them (root may; others keep their own), then its permission bits.
   mode_t mode = NewFileMode();
   if (exists) {
-    mode = status.st_mode & 0777;
-    if (status.st_uid != geteuid() || status.st_gid != getegid()) {
-      if (fchown(fd, status.st_uid, status.st_gid) != 0) {
-        [[maybe_unused]] const int ignored = fchown(fd, static_cast<uid_t>(-1), status.st_gid);
+    mode = old.st_mode & 07777;
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+      if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int ignored = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
       }
     }
   }
@@ -150,46 +277,44 @@ int OutputFile::Open(const std::string& name, bool no_clobber) {
   return 0;
 }
 
-int OutputFile::OpenInPlace(const std::string& name, const struct stat& status) {
-  if (S_ISDIR(status.st_mode)) return EISDIR;
-  const int fd = open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  fd_ = fd;
-  return 0;
-}
-
 int OutputFile::Commit() {
   fd_ = -1;
   if (temporary_.empty()) return 0;
-  const SignalsHeld held;
   int result = 0;
-  if (!no_clobber_) {
-    if (rename(temporary_.c_str(), target_.c_str()) != 0) result = errno;
-  } else if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) !=
-             0) {
-    result = errno;
-    // File systems without the flag: a hard link refuses an existing name
-    // just as surely.
-    if (result == EINVAL || result == ENOSYS) {
-      result = link(temporary_.c_str(), target_.c_str()) == 0 ? 0 : errno;
-      if (result == 0) unlink(temporary_.c_str());
+  {
+    const SignalsHeld held;
+    const char* from = temporary_.c_str();
+    const char* to = target_.c_str();
+    if (!no_clobber_) {
+      if (renameat(folder_fd_, from, folder_fd_, to) != 0) result = errno;
+    } else if (renameat2(folder_fd_, from, folder_fd_, to, RENAME_NOREPLACE) != 0) {
+      result = errno;
+      // File systems without the flag: a hard link refuses an existing name
+      // just as surely.
+      if (result == EINVAL || result == ENOSYS) {
+        result = linkat(folder_fd_, from, folder_fd_, to, 0) == 0 ? 0 : errno;
+        if (result == 0) unlinkat(folder_fd_, from, 0);
+      }
     }
+    if (result != 0) unlinkat(folder_fd_, from, 0);
+    g_armed = 0;
   }
-  if (result != 0) {
-    unlink(temporary_.c_str());
-  }
-  g_armed = 0;
   temporary_.clear();
+  close(folder_fd_);
+  folder_fd_ = -1;
   return result;
 }
 
 void OutputFile::Abandon() noexcept {
   fd_ = -1;
-  if (temporary_.empty()) return;
-  const SignalsHeld held;
-  unlink(temporary_.c_str());
-  g_armed = 0;
-  temporary_.clear();
+  if (!temporary_.empty()) {
+    const SignalsHeld held;
+    unlinkat(folder_fd_, temporary_.c_str(), 0);
+    g_armed = 0;
+    temporary_.clear();
+  }
+  if (folder_fd_ >= 0) close(folder_fd_);
+  folder_fd_ = -1;
 }
 
 void InstallOutputSignals() {

@@ -6,9 +6,13 @@
 // name only when it is complete; the new file gets the old one's permission
 // bits (0666 less the umask for a new one) and, where velm may, its owner and
 // group. A symbolic link is followed to the file it names, which is replaced;
-// the link stays. A FIFO or a device is written in place, as standard output
-// is. With no-clobber a name that exists in any form is refused, and the
-// rename itself refuses to replace one that appears meanwhile.
+// the link stays. Every link on the way is judged by the link rule
+// (output/link_rule.h): one the rule refuses is Permission denied. A FIFO, a
+// device, or whatever a link of /proc leads to is written in place, as
+// standard output is (/dev/stdout is standard output itself; a regular file
+// reached through /proc is cut first). With no-clobber a name that exists in any
+// form is refused, and the rename itself refuses to replace one that appears
+// meanwhile.
 //
 // SIGINT, SIGTERM and SIGHUP remove the temporary file and end velm with
 // status 128 + n; only SIGKILL or a crash can leave one behind.
@@ -31,8 +35,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Opens the file for writing (standard output for "-"); returns 0, or the
-  // errno value of the refusal (EEXIST under no-clobber). Nothing is changed
-  // on a refusal.
+  // errno value of the refusal (EEXIST under no-clobber, EACCES for a link
+  // the link rule refuses). Nothing is changed on a refusal.
   int Open(const std::string& name, bool no_clobber);
 
   // The descriptor to write to; whoever writes closes it (standard output
@@ -48,13 +52,17 @@ class OutputFile {
   void Abandon() noexcept;
 
  private:
-  // Opens a FIFO, a device or a socket for writing in place; refuses a
-  // folder with EISDIR.
-  int OpenInPlace(const std::string& name, const struct stat& status);
+  // Opens name for writing in place (a FIFO, a device, what a link of /proc
+  // leads to); refuses a folder with EISDIR.
+  int OpenInPlace(const std::string& name);
+  // Makes the temporary file in the folder open as folder_fd and sets its
+  // permission bits (and owner) from the old file, when exists.
+  int MakeTemporary(const struct stat& old, bool exists);
 
   int fd_ = -1;
-  std::string temporary_;  // empty when written in place
-  std::string target_;     // the file the temporary replaces
+  int folder_fd_ = -1;     // the folder of the file the temporary replaces
+  std::string temporary_;  // the temporary's name in it; empty when written in place
+  std::string target_;     // the name of the file it replaces, in the same folder
   bool no_clobber_ = false;
 };
 

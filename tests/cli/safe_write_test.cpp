@@ -203,6 +203,47 @@ TEST_F(SafeWrite, AFifoADeviceAndStandardOutputAreWrittenInPlace) {
   EXPECT_TRUE(Temporaries(Folder()).empty());
 }
 
+// /dev/stdout leads through a link of /proc: it is written in place, so a
+// standard output open for appending keeps what it had.
+TEST_F(SafeWrite, DevStdoutIsWrittenInPlaceEvenToARegularFile) {
+  const VelmOutcome outcome =
+      RunShell(Folder(), "printf 'kept\\n' > out.txt; " + ShellQuote(kVelmBinary) +
+                             " 1 2000 -o /dev/stdout >> out.txt");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(dir_.Read("out.txt"), "kept\n" + Document({"1", "2000"}));
+  EXPECT_TRUE(Temporaries(Folder()).empty());
+}
+
+// In a sticky folder every user may write, a link is followed only when it
+// is ours or the folder owner's; another user's link is refused with the
+// usual message and its target left alone. Needs root, to give links away.
+TEST_F(SafeWrite, ALinkOfAnotherUserInAStickyFolderIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  constexpr uid_t kOther = 4242;
+  fs::create_directory(Path("shared"));
+  ASSERT_EQ(chmod(Path("shared").c_str(), 01777), 0);
+  WriteText(Path("target.txt"), "target");
+  const FileState before = StateOf(Path("target.txt"));
+  fs::create_symlink(Path("target.txt"), Path("shared/theirs"));
+  ASSERT_EQ(lchown(Path("shared/theirs").c_str(), kOther, kOther), 0);
+  fs::create_symlink(Path("target.txt"), Path("shared/ours"));
+
+  const VelmOutcome refused = Velm({"1", "2000", "-o", "shared/theirs"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "velm: shared/theirs: Permission denied\n");
+  EXPECT_EQ(StateOf(Path("target.txt")), before);
+  EXPECT_TRUE(fs::is_symlink(Path("shared/theirs")));
+  EXPECT_TRUE(Temporaries(Path("shared")).empty());
+
+  EXPECT_EQ(Velm({"1", "2000", "-o", "shared/ours"}).status, 0);
+  EXPECT_EQ(dir_.Read("target.txt"), Document({"1", "2000"}));
+  // The folder's owner's link is trusted too.
+  ASSERT_EQ(chown(Path("shared").c_str(), kOther, kOther), 0);
+  EXPECT_EQ(Velm({"2", "2000", "-o", "shared/theirs"}).status, 0);
+  EXPECT_EQ(dir_.Read("target.txt"), Document({"2", "2000"}));
+}
+
 // Standard output and named files that cannot be written: one line in the
 // coreutils form, status 1.
 TEST_F(SafeWrite, FailuresAreOneLineWithStatusOne) {
