@@ -163,7 +163,31 @@ void Frame::AppendFinal(const Console& model, std::string& out) {
   AppendCells(model, out);
   const int row = model.row;
   const int column = std::min<int>(model.column, kColumns);
-  if (row <= rows_ && column <= columns_) MoveCursor(out, row, column);
+  if (row <= rows_ && column <= columns_) {
+    MoveCursor(out, row, column);
+    return;
+  }
+  // The model's cursor lies outside the terminal: what comes after the run
+  // (the shell's prompt) starts the line below the last row showing text,
+  // the terminal scrolled up one line when that row is its bottom one.
+  const int rows = std::min(kRows, rows_);
+  const int columns = std::min(kColumns, columns_);
+  int last = 0;
+  for (int r = rows; r >= 1 && last == 0; --r) {
+    const auto& shown = shown_[static_cast<std::size_t>(r - 1)];
+    if (std::any_of(shown.begin(), shown.begin() + columns,
+                    [](unsigned char ch) { return ch != ' '; })) {
+      last = r;
+    }
+  }
+  if (last < rows_) {
+    MoveCursor(out, last + 1, 1);
+    return;
+  }
+  MoveCursor(out, rows_, 1);
+  out += '\n';
+  // The terminal's rows moved up: what it shows is no longer known.
+  repaint_all_ = true;
 }
 
 }  // namespace velm

@@ -35,7 +35,9 @@ class Frame {
 
   // Appends the last frame of the run: the cells, and the cursor where the
   // model has it when that lies inside the terminal, its visibility untouched
-  // (the restore sequence shows it).
+  // (the restore sequence shows it). A cursor outside the terminal goes to
+  // the start of the row below the last one that shows text; when that is
+  // the bottom row, a line feed there scrolls the terminal up one line.
   void AppendFinal(const Console& model, std::string& out);
 
  private:

@@ -279,10 +279,18 @@ TEST(Frame, TheLastFrameLeavesTheCursorWhereTheModelHasIt) {
        {.texts = {{12, 2, "ab"}}, .row = 20, .column = kPendingWrap},
        {},
        "\x1b[20;80H"},
-      {"outside a smaller terminal: not moved",
-       {.texts = {{12, 2, "ab"}}, .row = 23, .column = 1},
+      {"below a smaller terminal: below the last text shown",
+       {.texts = {{12, 2, "ab"}, {21, 1, "not shown"}}, .row = 23, .column = 1},
        {.rows = 20, .columns = 60},
-       ""},
+       "\x1b[13H"},
+      {"right of a narrower terminal: below the last text shown",
+       {.texts = {{12, 2, "ab"}, {20, 41, "not shown"}}, .row = 12, .column = 50},
+       {.rows = 25, .columns = 40},
+       "\x1b[13H"},
+      {"text on the bottom row: a line feed there scrolls",
+       {.texts = {{12, 2, "ab"}, {20, 1, "end"}}, .row = 23, .column = 1},
+       {.rows = 20, .columns = 60},
+       "\b\b\b\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

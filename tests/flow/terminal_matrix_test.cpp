@@ -389,14 +389,19 @@ std::vector<std::string> TopLeft(const std::vector<std::string>& screen, PaneSiz
 }
 
 // Waits until the window shows the top-left part of what the 80x25 reference
-// shows.
+// shows. After the run (ended), a window whose bottom row shows text has
+// scrolled up one line, so that the shell's prompt starts a line of its own.
 ::testing::AssertionResult ShowsTopLeftOf(const TmuxSession& window, PaneSize size,
-                                          const TmuxSession& reference) {
+                                          const TmuxSession& reference, bool ended = false) {
   std::vector<std::string> shown;
   std::vector<std::string> wanted;
   const bool same = WaitUntil([&] {
     shown = TopLeft(window.Screen(), size);
     wanted = TopLeft(reference.Screen(), size);
+    if (ended && !wanted.empty() && !wanted.back().empty()) {
+      wanted.erase(wanted.begin());
+      wanted.emplace_back();
+    }
     return shown == wanted;
   });
   if (same) return ::testing::AssertionSuccess();
@@ -468,7 +473,7 @@ TEST_P(WindowSize, DialogueWorksAndShowsTheTopLeftOfTheScreen) {
   EXPECT_EQ(ExitStatusOfVelmIn(reference_dir), 0);
   EXPECT_EQ(ExitStatusOfVelmIn(dir), 0);
   EXPECT_TRUE(reference.WaitForRow(21, "          CALLED CAL.TXT"));
-  EXPECT_TRUE(ShowsTopLeftOf(window, size, reference));
+  EXPECT_TRUE(ShowsTopLeftOf(window, size, reference, true));
   // Nothing that lies outside the window was scrolled or wrapped into it.
   const std::vector<std::string> shown = window.Screen();
   EXPECT_EQ(std::find(shown.begin(), shown.end(), "          CALLED CAL.TXT") != shown.end(),

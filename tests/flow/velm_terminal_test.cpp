@@ -454,6 +454,42 @@ TEST_F(VelmTerminalTest, APasteThatAnswersTheKeyWaitDoesNotReachTheShell) {
       << "the rest of the paste ran in the shell";
 }
 
+// In a window of fewer rows than the screen, the closing message and the
+// model's cursor lie partly below it: the shell's prompt must still come on
+// a line of its own, right below the last text the window shows (scrolled up
+// one line when that is its bottom row). Each case names that text.
+TEST_F(VelmTerminalTest, TheCursorEndsBelowTheLastTextInASmallWindow) {
+  struct Case {
+    testing::PaneSize size;
+    std::string last_text;
+  };
+  const Case cases[] = {
+      {{60, 20}, "          WAS WRITTEN TO A FILE"},
+      {{40, 10}, "30   31"},
+      {{80, 22}, "          CALLED CAL.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size.columns) + "x" + std::to_string(c.size.rows));
+    TmuxSession s("env -C " + ShellQuote(dir_.path().string()) + " " + ShellQuote(kVelm), c.size);
+    ASSERT_TRUE(s.ok()) << s.error();
+    // The answers typed ahead once the banner shows (the terminal is raw).
+    ASSERT_TRUE(s.WaitForRow(1, std::string(static_cast<std::size_t>(c.size.columns), '*')));
+    s.SendBytes("1\r2000\rCAL.TXT\r");
+    ASSERT_TRUE(s.WaitForExit());
+    EXPECT_EQ(s.ExitStatus(), 0);
+    const std::vector<std::string> screen = s.Screen();
+    const auto [row, column] = s.Cursor();
+    EXPECT_EQ(column, 1);
+    ASSERT_GE(row, 2);
+    ASSERT_LE(row, static_cast<int>(screen.size()));
+    EXPECT_EQ(screen[static_cast<std::size_t>(row - 2)], c.last_text);
+    for (std::size_t r = static_cast<std::size_t>(row - 1); r < screen.size(); ++r) {
+      EXPECT_EQ(screen[r], "") << "row " << r + 1 << " below the cursor";
+    }
+    fs::remove(dir_ / "CAL.TXT");
+  }
+}
+
 // Redirected input that runs out ends the run with its own message.
 TEST_F(VelmTerminalTest, RedirectedInputEndingEarly) {
   const testing::CommandResult r =
