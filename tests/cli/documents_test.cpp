@@ -229,5 +229,45 @@ TEST_F(Documents, AtATerminalTheDocumentIsAllThatIsWritten) {
                                             expected.end()));
 }
 
+// The manual page's examples, run as printed (with velm from the build):
+// next month from date(1), a year split into files, a month into a pipe.
+TEST_F(Documents, TheManualPagesExamplesDoWhatTheySay) {
+  const testing::VelmOutcome page = testing::RunShell(
+      Folder(), "groff -man -Tascii -P-cbou -rHY=0 -rLL=200n " +
+                    testing::ShellQuote(std::string(VELM_SOURCE_DIR) + "/doc/velm.1"));
+  if (page.status != 0) GTEST_SKIP() << "groff is not installed";
+  const std::string next = "velm $(date -d \"$(date +%Y-%m-15) +1 month\" '+%m %Y') -o next.txt";
+  const std::string split = "velm 2026 --split -o 'journal-%Y-%m.txt'";
+  const std::string pipe = "velm feb 2024 | tr -d '\\r' | less";
+  for (const std::string& example : {next, split, pipe}) {
+    EXPECT_NE(page.out.find(example), std::string::npos) << example;
+  }
+  const std::string velm = "velm() { " + testing::ShellQuote(testing::kVelmBinary) + " \"$@\"; }\n";
+
+  ASSERT_EQ(testing::RunShell(Folder(), velm + next).status, 0);
+  using namespace std::chrono;
+  const year_month_day today{floor<days>(system_clock::now())};
+  const year_month then = year_month{today.year(), today.month()} + months{1};
+  EXPECT_EQ(dir_.Read("next.txt"), Velm({std::to_string(static_cast<unsigned>(then.month())),
+                                         std::to_string(static_cast<int>(then.year()))})
+                                       .out);
+
+  ASSERT_EQ(testing::RunShell(Folder(), velm + split).status, 0);
+  for (int m = 1; m <= 12; ++m) {
+    const std::string name =
+        std::string("journal-2026-") + (m < 10 ? "0" : "") + std::to_string(m) + ".txt";
+    EXPECT_EQ(dir_.Read(name), Velm({std::to_string(m), "2026"}).out) << name;
+  }
+
+  // less, with standard output not a terminal, copies its input (as cat
+  // does, where less is not installed).
+  const testing::VelmOutcome piped =
+      testing::RunShell(Folder(), velm + "command -v less > /dev/null || less() { cat; }\n" + pipe);
+  EXPECT_EQ(piped.status, 0);
+  std::string without_cr = Velm({"2", "2024"}).out;
+  std::erase(without_cr, '\r');
+  EXPECT_EQ(piped.out, without_cr);
+}
+
 }  // namespace
 }  // namespace velm

@@ -1,0 +1,144 @@
+// The bash completion script, run by bash itself: what it offers for each
+// kind of word, and that it, --help and the manual page name the same
+// options.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/scratch.h"
+#include "support/velm_run.h"
+
+namespace velm {
+namespace {
+
+using testing::RunShell;
+using testing::ScratchDir;
+using testing::ShellQuote;
+
+const std::string kScript = std::string(VELM_SOURCE_DIR) + "/completion/velm";
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+class Completion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.ok());
+    std::ofstream(dir_ / "journal.txt") << "";
+    std::filesystem::create_directory(dir_.path() / "jottings");
+  }
+  // Completes the last word of the line as bash would (a line ending in a
+  // blank completes an empty word); bash splits words at "=", as it does by
+  // default.
+  std::vector<std::string> Complete(const std::string& line) {
+    const std::string script = "source " + ShellQuote(kScript) +
+                               "\n"
+                               "line=$1\n"
+                               "read -ra COMP_WORDS <<< \"$line\"\n"
+                               "[[ $line == *' ' ]] && COMP_WORDS+=('')\n"
+                               "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+                               "_velm\n"
+                               "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    const auto outcome =
+        RunShell(dir_.path().string(), "bash -c " + ShellQuote(script) + " _ " + ShellQuote(line));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    return Words(outcome.out);
+  }
+  ScratchDir dir_{"velm-completion"};
+};
+
+using List = std::vector<std::string>;
+
+TEST_F(Completion, OffersOptionsTheirValuesFilesAndMonthNames) {
+  struct Case {
+    std::string line;
+    List offered;
+  };
+  const List months{"january", "february", "march",     "april",   "may",      "june",
+                    "july",    "august",   "september", "october", "november", "december"};
+  const std::vector<Case> cases = {
+      {"velm --no", {"--no-clobber"}},
+      {"velm --mo", {"--months", "--monday"}},
+      {"velm -V", {"-V"}},
+      {"velm --format = ", {"text", "markdown", "org"}},
+      {"velm --format = m", {"markdown"}},
+      {"velm --format m", {"markdown"}},
+      {"velm --line-ends = c", {"crlf"}},
+      {"velm -o jo", {"jottings", "journal.txt"}},
+      {"velm --output = jou", {"journal.txt"}},
+      {"velm 2000 --split -o j", {"jottings", "journal.txt"}},
+      {"velm ", months},
+      {"velm ma", {"march", "may"}},
+      {"velm MA", {"march", "may"}},
+      {"velm -n 3 ju", {"june", "july"}},
+      {"velm -m -o journal.txt ", months},
+      {"velm --body x ", months},
+      {"velm -- ", months},
+      // A YEAR, the value of -n, --day or --body: nothing to offer.
+      {"velm mar ", {}},
+      {"velm 2000 ", {}},
+      {"velm -n ", {}},
+      {"velm --day = ", {}},
+      {"velm --body ", {}},
+      // After "--" a word with a "-" is an argument (a negative year).
+      {"velm -- -", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("[" + c.line + "]");
+    List got = Complete(c.line);
+    List want = c.offered;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+  }
+}
+
+// Every option --help lists is offered by the completion and described in
+// the manual page, and the completion offers no other.
+TEST_F(Completion, HelpTheManualPageAndTheCompletionNameTheSameOptions) {
+  const std::string help =
+      RunShell(dir_.path().string(), ShellQuote(testing::kVelmBinary) + " --help").out;
+  std::set<std::string> listed;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    // An option's line: two blanks, then "-x, --name" or "--name".
+    const auto first = line.find_first_not_of(' ');
+    if (first == std::string::npos || first < 2 || line[first] != '-') continue;
+    std::istringstream words(line.substr(first));
+    for (std::string word; words >> word;) {
+      if (word.back() == ',') word.pop_back();
+      if (word.size() < 2 || word[0] != '-') break;
+      listed.insert(word.substr(0, word.find_first_of("=[")));
+    }
+  }
+  ASSERT_GE(listed.size(), 10u) << help;
+
+  const std::string script = testing::ReadFile(kScript);
+  const auto start = script.find("_velm_options='");
+  ASSERT_NE(start, std::string::npos);
+  const auto end = script.find('\'', start + 15);
+  const List offered_list = Words(script.substr(start + 15, end - start - 15));
+  const std::set<std::string> offered(offered_list.begin(), offered_list.end());
+  EXPECT_EQ(offered, listed);
+
+  const auto page =
+      RunShell(dir_.path().string(), "groff -man -Tascii -P-cbou -rHY=0 -rLL=200n " +
+                                         ShellQuote(std::string(VELM_SOURCE_DIR) + "/doc/velm.1"));
+  if (page.status != 0) GTEST_SKIP() << "groff is not installed";
+  for (const std::string& option : listed) {
+    EXPECT_NE(page.out.find(option), std::string::npos) << option << " in the manual page";
+  }
+}
+
+}  // namespace
+}  // namespace velm
