@@ -210,8 +210,9 @@ void Terminal::Start(Console& console) {
   if (out_tty_) {
     QuerySize();
     if (!WriteAll(out_fd_, kSetUpSequence)) {
+      const int error = errno;
       Restore();
-      throw OutputLost();
+      throw OutputLost(error);
     }
     frame_.CursorHidden();
     drawing_ = true;
@@ -302,7 +303,7 @@ void Terminal::Flush(Console& console) {
     frame_.Append(console, frame);
   }
   if (frame.empty()) return;
-  if (!WriteAll(out_fd_, frame)) throw OutputLost();
+  if (!WriteAll(out_fd_, frame)) throw OutputLost(errno);
 }
 
 void Terminal::EndInput(Console& console) {

@@ -78,10 +78,17 @@ class InputExhausted : public std::exception {
   const char* what() const noexcept override { return "input exhausted"; }
 };
 
-// Standard output can no longer be written: nothing more can be reported.
+// Standard output can no longer be written: nothing more can be reported
+// there. Carries the errno value of the failed write (EIO when it wrote
+// nothing without saying why), for the one line on standard error.
 class OutputLost : public std::exception {
  public:
+  explicit OutputLost(int error) noexcept : error_(error) {}
+  int error() const noexcept { return error_; }
   const char* what() const noexcept override { return "standard output lost"; }
+
+ private:
+  int error_;
 };
 
 // A signal sent from outside (SIGTERM, SIGHUP, SIGINT, SIGQUIT) ends the run.

@@ -1,5 +1,8 @@
 #include "flow/dialogue.h"
 
+#include <unistd.h>
+
+#include "console/descriptor.h"
 #include "console/terminal.h"
 #include "flow/end_run.h"
 #include "flow/main_flow.h"
@@ -14,7 +17,8 @@ int RunDialogue(const PageOptions& page) {
   } catch (const TerminalSetupFailed&) {
     WriteStartupRefusal(kRunTimeInitializationFailed);
     return 1;
-  } catch (const OutputLost&) {
+  } catch (const OutputLost& lost) {
+    WriteAll(STDERR_FILENO, WriteErrorLine(lost.error()));
     return 1;
   }
 
@@ -28,8 +32,8 @@ int RunDialogue(const PageOptions& page) {
     ending = {Ending::Kind::kInputExhausted, 0};
   } catch (const SignalEnding& signal) {
     ending = {Ending::Kind::kSignal, signal.signal_number()};
-  } catch (const OutputLost&) {
-    ending = {Ending::Kind::kOutputLost, 0};
+  } catch (const OutputLost& lost) {
+    ending = {Ending::Kind::kOutputLost, 0, lost.error()};
   }
   return EndRun(rt, terminal, ending);
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "console/descriptor.h"
 #include "console/signals.h"
@@ -66,6 +67,10 @@ void KeyWait(Runtime& rt, ConsoleHost& host) {
 
 }  // namespace
 
+std::string WriteErrorLine(int error) {
+  return "velm: write error: " + std::string(std::strerror(error)) + "\n";
+}
+
 std::string ReportLine(const RunTimeError& error) {
   std::string line(ErrorMessageTable(error.code()));
   line += " in ";
@@ -101,8 +106,8 @@ int EndRun(Runtime& rt, ConsoleHost& host, Ending ending) {
     host.Flush(rt.console);
   } catch (const SignalEnding& signal) {
     ending = {Ending::Kind::kSignal, signal.signal_number()};
-  } catch (const OutputLost&) {
-    ending = {Ending::Kind::kOutputLost, 0};
+  } catch (const OutputLost& lost) {
+    ending = {Ending::Kind::kOutputLost, 0, lost.error()};
   }
   if (ending.kind != Ending::Kind::kSignal) {
     if (const int signal_number = PendingSignal();
@@ -116,6 +121,9 @@ int EndRun(Runtime& rt, ConsoleHost& host, Ending ending) {
   if (ending.kind == Ending::Kind::kInputExhausted) {
     WriteAll(STDERR_FILENO,
              std::string(mid_line ? "\n" : "") + std::string(kInputEndedMessage) + "\n");
+  }
+  if (ending.kind == Ending::Kind::kOutputLost) {
+    WriteAll(STDERR_FILENO, std::string(mid_line ? "\n" : "") + WriteErrorLine(ending.error));
   }
   return ExitStatus(ending);
 }

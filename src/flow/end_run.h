@@ -22,6 +22,7 @@ struct Ending {
   };
   Kind kind = Kind::kEndStatement;
   int signal_number = 0;
+  int error = 0;  // kOutputLost: the errno value of the failed write
 };
 
 // The module name shown in every report: VELM2 and three blanks.
@@ -31,6 +32,10 @@ inline constexpr Site kCodeBlock = 0x0F5C;
 inline constexpr std::string_view kKeyWaitPrompt = "Hit any key to return to system";
 inline constexpr std::string_view kInputEndedMessage =
     "velm: input ended before the dialogue was complete";
+
+// Returns the line that says standard output could not be written, with its
+// line end: "velm: write error: " and the text of the errno value error.
+std::string WriteErrorLine(int error);
 
 // Returns the report line of an error without its line ends: the message,
 // " in ", "module ", the module name, " at address " and the location field
@@ -46,7 +51,8 @@ void ReportRunTimeError(Runtime& rt, const RunTimeError& error);
 // reported in turn), waits for a key after an error when the host has the
 // terminal at both ends, restores the host (the terminal) and returns the
 // exit status. After an early end of input, writes kInputEndedMessage on
-// standard error on a fresh line.
+// standard error on a fresh line; after lost output, the write error
+// ("velm: write error: No space left on device").
 int EndRun(Runtime& rt, ConsoleHost& host, Ending ending);
 
 }  // namespace velm

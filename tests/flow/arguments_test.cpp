@@ -1,10 +1,15 @@
 // velm's command line: --help, --version and the usage errors, run as the
 // real binary with standard input from /dev/null; and the manual page, which
 // must render without warnings and agree with --help and the README.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +94,8 @@ class Arguments : public ::testing::Test {
   Outcome Shell(const std::string& command) { return Run({"sh", "-c", command}); }
 
   bool CwdEmpty() const { return std::filesystem::is_empty(dir_ + "/cwd"); }
+  // The scratch folder; velm runs in its cwd folder.
+  const std::string& dir() const { return dir_; }
 
  private:
   Outcome Run(const std::vector<std::string>& argv) {
@@ -222,6 +229,56 @@ TEST_F(Arguments, HelpAndVersionFailWithStatusOneWhenStandardOutputCannotBeWritt
       EXPECT_EQ(outcome.err, std::string("velm: write error: ") + r.reason + "\n");
     }
   }
+}
+
+// Runs the dialogue in dir with the answers as standard input, standard
+// output a pipe whose reading end is already closed and standard error to
+// err_path; returns its exit status (128 + n after signal n).
+int DialogueIntoAClosedPipe(const std::string& dir, const std::string& answers_path,
+                            const std::string& err_path) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  close(out[0]);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(answers_path.c_str(), O_RDONLY);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    dup2(err, 2);
+    testing::CloseFrom(3);
+    signal(SIGPIPE, SIG_DFL);  // velm must not die of it all the same
+    execl(kVelm.c_str(), kVelm.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A dialogue whose standard output cannot be written ends with status 1 and
+// says why on standard error, in one line, as --help does.
+TEST_F(Arguments, TheDialogueSaysSoWhenStandardOutputCannotBeWritten) {
+  const std::string answers = dir() + "/answers";
+  std::ofstream(answers, std::ios::binary) << "1\r2000\rOUT.TXT\r";
+  struct Redirection {
+    const char* shell;
+    const char* reason;
+  };
+  for (const Redirection r : {Redirection{"> /dev/full", "No space left on device"},
+                              Redirection{">&-", "Bad file descriptor"}}) {
+    SCOPED_TRACE(r.shell);
+    const Outcome outcome = Shell("cd " + ShellQuote(dir() + "/cwd") + " && " + ShellQuote(kVelm) +
+                                  " < " + ShellQuote(answers) + " " + r.shell);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, std::string("velm: write error: ") + r.reason + "\n");
+  }
+  const std::string err = dir() + "/pipe.err";
+  EXPECT_EQ(DialogueIntoAClosedPipe(dir() + "/cwd", answers, err), 1);
+  EXPECT_EQ(testing::ReadFile(err), "velm: write error: Broken pipe\n");
 }
 
 // ---------------------------------------------------------------------------

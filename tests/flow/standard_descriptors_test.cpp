@@ -73,7 +73,7 @@ TEST_F(ClosedStandardDescriptors, TheOutputFileNeverLandsOnAClosedOne) {
     std::string redirections;
     int status;
   } kRows[] = {
-      // Lost output, reported as always: status 1 and nothing on standard error.
+      // Lost output: status 1 and the write error on standard error.
       {"out", ">&- 2>" + (scratch_ / "out.err"), 1},
       {"err", ">/dev/null 2>&-", 0},
       {"both", ">&- 2>&-", 1},
@@ -85,7 +85,7 @@ TEST_F(ClosedStandardDescriptors, TheOutputFileNeverLandsOnAClosedOne) {
     EXPECT_GT(fd, 2) << "the output file was opened on a standard descriptor";
     EXPECT_EQ(ReadFile(scratch_ / (std::string(row.folder) + "/OUT.TXT")), reference);
   }
-  EXPECT_EQ(ReadFile(scratch_ / "out.err"), "");
+  EXPECT_EQ(ReadFile(scratch_ / "out.err"), "velm: write error: Bad file descriptor\n");
 }
 
 // A closed standard input ends the input at once, as an empty one does.
