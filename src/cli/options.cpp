@@ -163,21 +163,29 @@ constexpr std::array<std::string_view, 12> kEnglishMonths{
     "july",    "august",   "september", "october", "november", "december"};
 constexpr std::string_view kVelmFebruary = "febuary";
 
-// Checks a --split pattern; returns the fault, or the empty text.
-std::string SplitPatternFault(std::string_view pattern) {
+// Checks a --split pattern for months that run into more than one year
+// when several_years; returns the fault, or the empty text.
+std::string SplitPatternFault(std::string_view pattern, bool several_years) {
   bool month = false;
+  bool year = false;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] != '%') continue;
     if (i + 1 == pattern.size())
       return "the --split pattern '" + std::string(pattern) + "' ends in '%'";
     const char conversion = pattern[++i];
     if (conversion == 'm') month = true;
+    if (conversion == 'Y') year = true;
     if (conversion != 'm' && conversion != 'Y' && conversion != '%') {
       return "unknown conversion '%" + std::string(1, conversion) + "' in the --split pattern '" +
              std::string(pattern) + "' (%Y, %m and %% are known)";
     }
   }
   if (!month) return "the --split pattern '" + std::string(pattern) + "' has no %m";
+  // Without %Y a later year's months would replace the earlier ones.
+  if (!year && several_years) {
+    return "the --split pattern '" + std::string(pattern) +
+           "' has no %Y, and the months run into another year";
+  }
   return {};
 }
 
@@ -434,7 +442,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   const bool to_standard_output = options.output.empty() || options.output == "-";
   if (options.split) {
     if (to_standard_output) return Error("option '--split' needs -o PATTERN naming the files");
-    if (std::string fault = SplitPatternFault(options.output); !fault.empty()) return Error(fault);
+    const bool several_years = first / 12 != (first + options.months - 1) / 12;
+    if (std::string fault = SplitPatternFault(options.output, several_years); !fault.empty()) {
+      return Error(fault);
+    }
   }
   return {options, {}};
 }
