@@ -88,6 +88,10 @@ namespace {
 
 constexpr char kSetUpSequence[] = "\x1b[?7l\x1b[?25l";
 
+// Redirected input that never pauses still has what it owes standard output
+// written out once it comes to this many bytes.
+constexpr std::size_t kOutputBound = 4096;
+
 // ---------------------------------------------------------------------------
 // System calls with their retries.
 
@@ -234,6 +238,7 @@ void Terminal::Restore() noexcept {
   const sigset_t handled = HandledSignals();
   sigset_t old;
   sigprocmask(SIG_BLOCK, &handled, &old);
+  input_.GiveBack();  // what was not used stays for the next reader
 
   // Reverse order of Start: the last frame and the restore sequence, the
   // settings, the signal dispositions. An ending never sets the run's
@@ -358,32 +363,33 @@ void Terminal::ReadTerminal(Console& console, bool wait) {
 }
 
 // One byte, one key text; waits for it. The screen is brought up to date
-// before the wait when asked to, or when the byte is not there yet.
+// before the byte is waited for, when asked to, and whenever the bytes owed
+// to standard output reach kOutputBound: memory stays flat however long the
+// input runs without a pause.
 void Terminal::ReadRedirected(Console& console, bool wait) {
   HandleEvents();
-  if (wait) Flush(console);
-  int limit = wait ? -1 : 0;
+  if (wait || console.out.size() >= kOutputBound) Flush(console);
+  bool readable = false;
   for (;;) {
-    const Wake w = WaitReadable(in_fd_, limit);
-    if (w == Wake::kEvent || w == Wake::kTimeout) {
-      HandleEvents();
-      Flush(console);
-      limit = -1;
-      continue;
+    unsigned char byte = 0;
+    switch (input_.Next(byte, readable)) {
+      case RedirectedInput::Result::kByte:
+        console.keys.emplace_back(1, static_cast<char>(byte));
+        return;
+      case RedirectedInput::Result::kEnded:
+        console.input_ended = true;
+        return;
+      case RedirectedInput::Result::kWait:
+        break;
     }
+    Flush(console);
+    const Wake w = WaitReadable(in_fd_, -1);
     if (w == Wake::kInvalid) {
       console.input_ended = true;
       return;
     }
-    unsigned char byte = 0;
-    const ssize_t n = read(in_fd_, &byte, 1);
-    if (n == 1) {
-      console.keys.emplace_back(1, static_cast<char>(byte));
-      return;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    console.input_ended = true;
-    return;
+    readable = w == Wake::kReady;
+    if (w == Wake::kEvent) HandleEvents();
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "console/frame.h"
 #include "console/keys.h"
+#include "console/redirected_input.h"
 #include "console/screen.h"
 #include "console/signals.h"
 
@@ -34,7 +35,8 @@ class Terminal final : public ConsoleHost {
  public:
   // Uses in_fd as standard input and out_fd as standard output; nothing is
   // touched until Start.
-  explicit Terminal(int in_fd = 0, int out_fd = 1) : in_fd_(in_fd), out_fd_(out_fd) {}
+  explicit Terminal(int in_fd = 0, int out_fd = 1)
+      : in_fd_(in_fd), out_fd_(out_fd), input_(in_fd) {}
   ~Terminal() override { Restore(); }
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -54,8 +56,9 @@ class Terminal final : public ConsoleHost {
   // turns autowrap back on, puts back each terminal's settings and the
   // signal dispositions, and detaches from the console. After a continue not
   // yet taken the screen is not drawn again, and a terminal whose foreground
-  // is another job is not touched. Idempotent; write failures are ignored
-  // here.
+  // is another job is not touched. Redirected input read ahead and not used
+  // is given back (see RedirectedInput). Idempotent; write failures are
+  // ignored here.
   void Restore() noexcept override;
 
   // Moves waiting input into console.keys (see ConsoleHost). Throws
@@ -100,6 +103,7 @@ class Terminal final : public ConsoleHost {
 
   int in_fd_;
   int out_fd_;
+  RedirectedInput input_;  // standard input when it is not a terminal
   bool in_tty_ = false;
   bool out_tty_ = false;
   bool started_ = false;
