@@ -31,7 +31,21 @@ char g_temporary[kTemporaryNameSize];
 volatile sig_atomic_t g_folder = -1;
 volatile sig_atomic_t g_armed = 0;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process removes the temporary,
+// except SIGKILL (which nothing can catch), SIGPIPE (which only a pipe
+// gives, never written through a temporary) and the signals of a fault
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT...: a crash). The real-time
+// signals join them in EndingSignals.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
+
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : kEndingSignals) sigaddset(&set, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+  return set;
+}
 
 // The one thing that must happen inside the handler: the temporary file is
 // removed (unlinkat and _exit are async-signal-safe), then velm ends with
@@ -45,9 +59,7 @@ extern "C" void RemoveTemporaryAndEnd(int signal_number) {
 class SignalsHeld {
  public:
   SignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int s : kEndingSignals) sigaddset(&set, s);
+    const sigset_t set = EndingSignals();
     sigprocmask(SIG_BLOCK, &set, &saved_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
@@ -319,13 +331,15 @@ void OutputFile::Abandon() noexcept {
 
 void InstallOutputSignals() {
   struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  for (const int s : kEndingSignals) sigaddset(&action.sa_mask, s);
+  action.sa_mask = EndingSignals();
   action.sa_handler = RemoveTemporaryAndEnd;
-  for (const int s : kEndingSignals) {
+  for (int s = 1; s <= SIGRTMAX; ++s) {
     // A signal ignored when velm started (nohup) stays ignored.
     struct sigaction old {};
-    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    if (!sigismember(&action.sa_mask, s) || sigaction(s, nullptr, &old) != 0 ||
+        old.sa_handler == SIG_IGN) {
+      continue;
+    }
     sigaction(s, &action, nullptr);
   }
   signal(SIGXFSZ, SIG_IGN);

@@ -14,8 +14,9 @@
 // form is refused, and the rename itself refuses to replace one that appears
 // meanwhile.
 //
-// SIGINT, SIGTERM and SIGHUP remove the temporary file and end velm with
-// status 128 + n; only SIGKILL or a crash can leave one behind.
+// SIGINT, SIGTERM, SIGHUP and every other signal that would end velm remove
+// the temporary file and end velm with status 128 + n; only SIGKILL or a
+// crash can leave one behind.
 #pragma once
 
 #include <sys/stat.h>
@@ -66,10 +67,10 @@ class OutputFile {
   bool no_clobber_ = false;
 };
 
-// Installs what output files need for the run: SIGINT, SIGTERM and SIGHUP
-// remove the temporary file and end velm with status 128 + n; SIGXFSZ is
-// ignored, so a write past the file size limit fails with EFBIG and is
-// reported.
+// Installs what output files need for the run: SIGINT, SIGTERM, SIGHUP and
+// the other ending signals remove the temporary file and end velm with
+// status 128 + n (one ignored at start stays ignored); SIGXFSZ is ignored,
+// so a write past the file size limit fails with EFBIG and is reported.
 void InstallOutputSignals();
 
 }  // namespace velm

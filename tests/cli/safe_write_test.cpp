@@ -374,13 +374,14 @@ TEST_F(SmallFileSystem, AReadOnlyFileSystemIsReportedAndLeftAlone) {
   EXPECT_EQ(StateOf(file), before);
 }
 
-// SIGINT, SIGTERM and SIGHUP while the temporary is being written: it is
-// removed, the old file stays, and velm ends with 128 + n. velm is stopped
+// SIGINT, SIGTERM, SIGHUP (and SIGQUIT, SIGUSR1, a real-time signal: any
+// that would end velm) while the temporary is being written: it is removed,
+// the old file stays, and velm ends with 128 + n. velm is stopped
 // once its temporary is seen, so the signal surely comes mid-write.
 TEST_F(SafeWrite, AnEndingSignalRemovesTheTemporaryAndKeepsTheOldFile) {
   WriteText(Path("all.txt"), "old contents");
   const FileState before = StateOf(Path("all.txt"));
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGRTMIN + 1}) {
     SCOPED_TRACE(strsignal(signal_number));
     bool caught = false;
     for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
@@ -393,7 +394,9 @@ TEST_F(SafeWrite, AnEndingSignalRemovesTheTemporaryAndKeepsTheOldFile) {
       posix_spawnattr_init(&attributes);
       sigset_t defaults;
       sigemptyset(&defaults);
-      for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, s);
+      for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGRTMIN + 1}) {
+        sigaddset(&defaults, s);
+      }
       posix_spawnattr_setsigdefault(&attributes, &defaults);
       sigset_t none;
       sigemptyset(&none);
