@@ -118,6 +118,15 @@ bool OnProc(int folder_fd) {
   return fstatfs(folder_fd, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
 }
 
+// The files of /proc and /sys are the kernel's, not stored data: nothing can
+// be created beside them, so they are opened in place and the kernel says
+// what it thinks of writing them.
+bool IsKernelFileSystem(int folder_fd) {
+  struct statfs info {};
+  return fstatfs(folder_fd, &info) == 0 &&
+         (info.f_type == PROC_SUPER_MAGIC || info.f_type == SYSFS_MAGIC);
+}
+
 // Where a name leads: the folder and the name in it of the file its links
 // end at.
 struct Destination {
@@ -208,7 +217,17 @@ int OutputFile::Open(const std::string& name, bool no_clobber) {
   // links lead to.
   Destination to;
   if (const int error = FollowLinks(name, to); error != 0) return error;
-  if (to.in_place || (to.exists && !S_ISREG(to.status.st_mode))) return OpenInPlace(name);
+  if (to.in_place || (to.exists && !S_ISREG(to.status.st_mode)) ||
+      IsKernelFileSystem(to.folder.fd())) {
+    return OpenInPlace(name);
+  }
+  // The rename needs only the folder's permission; the file's own is
+  // honoured too, as a redirection or cp would: a file its owner made
+  // read-only stays as it is (root, as always, may).
+  if (to.exists &&
+      faccessat(to.folder.fd(), to.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno;
+  }
   folder_fd_ = to.folder.Release();
   target_ = to.name;
   if (const int error = MakeTemporary(to.status, to.exists); error != 0) {
@@ -272,7 +291,9 @@ int OutputFile::MakeTemporary(const struct stat& old, bool exists) {
   // them (root may; others keep their own), then its permission bits.
   mode_t mode = NewFileMode();
   if (exists) {
-    mode = old.st_mode & 07777;
+    // The permission bits only: set-user-ID, set-group-ID and the sticky
+    // bit are not given to the new text.
+    mode = old.st_mode & 0777;
     if (old.st_uid != geteuid() || old.st_gid != getegid()) {
       if (fchown(fd, old.st_uid, old.st_gid) != 0) {
         [[maybe_unused]] const int ignored = fchown(fd, static_cast<uid_t>(-1), old.st_gid);

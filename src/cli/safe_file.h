@@ -3,16 +3,18 @@
 //
 // A regular file (or a name that does not exist yet) is written to a
 // temporary file ".velm-XXXXXX" in the same folder, which is renamed over the
-// name only when it is complete; the new file gets the old one's permission
-// bits (0666 less the umask for a new one) and, where velm may, its owner and
-// group. A symbolic link is followed to the file it names, which is replaced;
-// the link stays. Every link on the way is judged by the link rule
+// name only when it is complete. An old file must be one the user may write
+// (root may write any). The new file gets the old one's permission bits, the
+// 0777 of them, not set-user-ID, set-group-ID or sticky (a new file gets 0666
+// less the umask) and, where velm may, the old one's owner and group. A
+// symbolic link is followed to the file it names, which is replaced; the link
+// stays. Every link on the way is judged by the link rule
 // (output/link_rule.h): one the rule refuses is Permission denied. A FIFO, a
-// device, or whatever a link of /proc leads to is written in place, as
-// standard output is (/dev/stdout is standard output itself; a regular file
-// reached through /proc is cut first). With no-clobber a name that exists in any
-// form is refused, and the rename itself refuses to replace one that appears
-// meanwhile.
+// device, a file of /proc or /sys, or whatever a link of /proc leads to is
+// written in place, as standard output is (/dev/stdout is standard output
+// itself; a regular file reached through /proc is cut first). With no-clobber
+// a name that exists in any form is refused, and the rename itself refuses to
+// replace one that appears meanwhile.
 //
 // SIGINT, SIGTERM, SIGHUP and every other signal that would end velm remove
 // the temporary file and end velm with status 128 + n; only SIGKILL or a
@@ -37,7 +39,8 @@ class OutputFile {
 
   // Opens the file for writing (standard output for "-"); returns 0, or the
   // errno value of the refusal (EEXIST under no-clobber, EACCES for a link
-  // the link rule refuses). Nothing is changed on a refusal.
+  // the link rule refuses or an old file the user may not write). Nothing is
+  // changed on a refusal.
   int Open(const std::string& name, bool no_clobber);
 
   // The descriptor to write to; whoever writes closes it (standard output

@@ -109,6 +109,75 @@ TEST_F(SafeWrite, ANewFileFollowsTheUmaskAnOldOneKeepsItsPermissionBits) {
   EXPECT_TRUE(Temporaries(Folder()).empty());
 }
 
+// Replacing keeps the permission bits alone: set-user-ID, set-group-ID and
+// the sticky bit are not carried over to the new text, and another name
+// (a hard link) of the old file keeps the old text.
+TEST_F(SafeWrite, ReplacingKeepsOnlyThePermissionBitsAndBreaksHardLinks) {
+  WriteText(Path("tool.txt"), "old contents");
+  ASSERT_EQ(chmod(Path("tool.txt").c_str(), 07775), 0);
+  ASSERT_EQ(link(Path("tool.txt").c_str(), Path("twin.txt").c_str()), 0);
+  const VelmOutcome outcome = Velm({"1", "2000", "-o", "tool.txt"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(dir_.Read("tool.txt"), Document({"1", "2000"}));
+  EXPECT_EQ(StateOf(Path("tool.txt")).mode & 07777, 0775u);
+  EXPECT_EQ(dir_.Read("twin.txt"), "old contents");
+  EXPECT_EQ(StateOf(Path("twin.txt")).mode & 07777, 07775u);
+}
+
+// The rename needs only the folder's permission, but a file that its user
+// may not write is not replaced either: "Permission denied", status 1, the
+// file as it was, whether named or reached through a link. The runs are
+// made as a user without root's powers (nobody, when the tests run as
+// root); root itself may replace it, as it may write it.
+TEST_F(SafeWrite, AFileTheUserMayNotWriteIsLeftAlone) {
+  std::string as_user;
+  if (geteuid() == 0) {
+    if (!testing::ProgramInPath("runuser")) GTEST_SKIP() << "needs runuser to drop root";
+    as_user = "runuser -u nobody -- ";
+    ASSERT_EQ(chmod(Folder().c_str(), 0755), 0);
+  }
+  fs::create_directory(Path("open"));
+  ASSERT_EQ(chmod(Path("open").c_str(), 0777), 0);
+  WriteText(Path("open/ro.txt"), "read-only");
+  ASSERT_EQ(chmod(Path("open/ro.txt").c_str(), 0444), 0);
+  fs::create_symlink("ro.txt", Path("open/link.txt"));
+  WriteText(Path("open/rw.txt"), "writable");
+  ASSERT_EQ(chmod(Path("open/rw.txt").c_str(), 0666), 0);
+  const FileState before = StateOf(Path("open/ro.txt"));
+  const std::string velm = as_user + ShellQuote(kVelmBinary);
+
+  for (const char* name : {"open/ro.txt", "open/link.txt"}) {
+    SCOPED_TRACE(name);
+    const VelmOutcome refused = RunShell(Folder(), velm + " 1 2000 -o " + name);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, std::string("velm: ") + name + ": Permission denied\n");
+    EXPECT_EQ(StateOf(Path("open/ro.txt")), before);
+  }
+  // A file of /proc cannot be replaced by a rename: it is opened in place,
+  // and the kernel's own refusal is the message.
+  const VelmOutcome proc = RunShell(Folder(), velm + " 1 2000 -o /proc/version");
+  EXPECT_EQ(proc.status, 1);
+  EXPECT_EQ(proc.err, "velm: /proc/version: Permission denied\n");
+
+  // The same user may replace a file it may write, in the same folder.
+  const VelmOutcome allowed = RunShell(Folder(), velm + " 1 2000 -o open/rw.txt");
+  EXPECT_EQ(allowed.status, 0);
+  EXPECT_EQ(allowed.err, "");
+  EXPECT_EQ(dir_.Read("open/rw.txt"), Document({"1", "2000"}));
+  EXPECT_TRUE(Temporaries(Path("open")).empty());
+
+  if (geteuid() == 0) {
+    EXPECT_EQ(Velm({"2", "2000", "-o", "open/ro.txt"}).status, 0);
+    EXPECT_EQ(dir_.Read("open/ro.txt"), Document({"2", "2000"}));
+    EXPECT_EQ(StateOf(Path("open/ro.txt")).mode & 07777, 0444u);
+    // Root may open /proc/version, but the kernel takes no text there.
+    const VelmOutcome root_proc = Velm({"1", "2000", "-o", "/proc/version"});
+    EXPECT_EQ(root_proc.status, 1);
+    EXPECT_EQ(root_proc.err, "velm: /proc/version: Input/output error\n");
+  }
+}
+
 // A link is followed to the file it names, which is replaced; the link
 // stays as it was. Relative links count from the link's own folder; a
 // dangling link's target is created; a loop is an error.
