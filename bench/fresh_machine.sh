@@ -108,11 +108,11 @@ tmux -S "$sock" new-session -d -x 80 -y 25 \
 tmux -S "$sock" pipe-pane -o "cat >> '$log.build'"
 # Up to 30 minutes for the packages and the build, until the first question.
 for ((i = 0; i < 1800; i++)); do
-  tmux -S "$sock" capture-pane -p | grep -q '^Month Number' && break
+  tmux -S "$sock" capture-pane -p | grep -q 'Month Number' && break
   [ ! -e "$status_file" ] || break
   sleep 1
 done
-if ! tmux -S "$sock" capture-pane -p | grep -q '^Month Number'; then
+if ! tmux -S "$sock" capture-pane -p | grep -q 'Month Number'; then
   tail -n 30 "$log.build" 2>/dev/null || tmux -S "$sock" capture-pane -p
   echo "FAILED: the dialogue did not start"
   exit 1
