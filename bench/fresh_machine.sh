@@ -8,7 +8,9 @@
 #      machine); once the dialogue asks, it is answered 1, 2000, CAL.TXT, and
 #      the run must end with status 0 and a 662-byte January 2000 file that
 #      matches the file of a run with the same answers piped in;
-#   2. build everything and pass the tests: must end with status 0.
+#   2. build everything and pass the tests: must end with status 0;
+#   3. the install under /usr/local: a stripped velm that runs;
+#   4. the Debian package built and installed: /usr/bin/velm runs.
 # Prints the time each step took and ends with status 0 only if all passed.
 #
 # usage: bench/fresh_machine.sh [-k] [-m MIRROR] [ROOT]
@@ -44,13 +46,15 @@ log=$root.log
 # The README's commands, exactly as the README prints them (indented by four).
 readme_command() {
   local found
-  found=$(grep -E "^    scripts/install-deps $1 " "$repo/README.md" | sed 's/^    //')
+  found=$(grep -E "^    $1" "$repo/README.md" | sed 's/^    //')
   [ "$(printf '%s\n' "$found" | grep -c .)" -eq 1 ] ||
     { echo "README.md: not one '$1' command" >&2; exit 1; }
   printf '%s\n' "$found"
 }
-build_command=$(readme_command build)
-test_command=$(readme_command test)
+build_command=$(readme_command 'scripts/install-deps build ')
+test_command=$(readme_command 'scripts/install-deps test ')
+install_command=$(readme_command 'sudo cmake --install ')
+package_command=$(readme_command 'scripts/install-deps package ')
 
 mounted=()
 cleanup() {
@@ -63,7 +67,7 @@ cleanup() {
     echo "still mounted under $root: left as it is" >&2
   elif ! $keep; then
     rm -rf --one-file-system "$root"
-    rm -f "$log" "$log.build" "$log.test"
+    rm -f "$log" "$log".*
   fi
 }
 trap cleanup EXIT
@@ -98,7 +102,8 @@ for tool in g++ cmake tmux; do
 done
 echo "no g++, cmake or tmux"
 
-as_user() { chroot "$root" /bin/su - "$user" -c "$1"; }
+# No standard input: a command that stops to ask fails instead of waiting.
+as_user() { chroot "$root" /bin/su - "$user" -c "$1" < /dev/null; }
 
 step "1: $build_command"
 start=$SECONDS
@@ -149,4 +154,18 @@ if ! as_user "cd velm && $test_command" > "$log.test" 2>&1; then
 fi
 grep -E 'tests passed|tests failed|Disabled|Skipped' "$log.test" | sed 's/^/    /' || true
 echo "passed in $(seconds $start) s"
-echo "--- both README commands succeed on a fresh bookworm with git and sudo only"
+
+step "3: $install_command"
+start=$SECONDS
+as_user "cd velm && $install_command" > "$log.install" 2>&1 || { cat "$log.install"; exit 1; }
+file "$root/usr/local/bin/velm" | grep -q ', stripped' ||
+  { echo "FAILED: /usr/local/bin/velm is not stripped"; exit 1; }
+as_user "/usr/local/bin/velm --version | sed -n 1p; man -w velm"
+echo "passed in $(seconds $start) s"
+
+step "4: $package_command"
+start=$SECONDS
+as_user "cd velm && $package_command" > "$log.package" 2>&1 || { tail -n 30 "$log.package"; exit 1; }
+as_user "dpkg-query -W velm; /usr/bin/velm --version | sed -n 1p"
+echo "passed in $(seconds $start) s"
+echo "--- the README's commands succeed on a fresh bookworm with git and sudo only"
