@@ -18,10 +18,16 @@
 
 namespace velm::testing {
 
-// Returns the whole content of a file, or the empty text when it cannot be read.
+// Returns the whole content of a file, or the empty text when it cannot be read
+// (a read that fails after the open, as /proc/PID/stat of a process that has
+// just ended does with ESRCH, throws from inside the stream buffer).
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  try {
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
 }
 
 // Returns the code of the run-time error that f raises, 0 when it raises none.
