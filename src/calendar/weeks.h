@@ -7,7 +7,9 @@
 //   to the last week of the year before, and the days after the last
 //   Thursday's week to week 1 of the year after. A year has 52 or 53 weeks.
 //   US (weeks from Sunday): week 1 is the week that holds 1 January, a new
-//   week starts on each Sunday; weeks 1..54, and no day moves to another year.
+//   week starts on each Sunday. The last days of December that share their
+//   week with the next 1 January are in week 1 of the next year; a year has
+//   52 or 53 weeks.
 #pragma once
 
 #include <cstdint>
@@ -44,11 +46,15 @@ struct YearStart {
 // the weekday (0..6) in the year.
 IsoWeek IsoWeekOf(int day_of_year, int weekday, const YearStart& year);
 
-// Returns the US week (1..54) of the day of the year (1..366) in a year whose
-// 1 January falls on january_first (0..6).
-constexpr int UsWeekOf(int day_of_year, int january_first) {
+// Returns the US week (1..53) of the day of the year (1..366) that falls on
+// the weekday (0..6) in the year.
+constexpr int UsWeekOf(int day_of_year, int weekday, const YearStart& year) {
+  // The Saturday that ends the day's week lies in the next year: the week
+  // holds the next 1 January.
+  const int length = year.leap ? 366 : 365;
+  if (day_of_year + (kWeekdays - 1 - weekday) > length) return 1;
   // Days from the Sunday that starts week 1, divided into weeks.
-  return (day_of_year - 1 + january_first) / kWeekdays + 1;  // [1, 54]
+  return (day_of_year - 1 + year.january_first) / kWeekdays + 1;  // [1, 53]
 }
 
 }  // namespace velm

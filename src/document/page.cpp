@@ -12,7 +12,7 @@ PageDay MakeDay(int day, int weekday, int first_day_of_year, const YearStart& ye
   d.day = day;
   d.weekday = weekday;
   d.day_of_year = first_day_of_year + day - 1;
-  d.us_week = UsWeekOf(d.day_of_year, year.january_first);
+  d.us_week = UsWeekOf(d.day_of_year, weekday, year);
   const IsoWeek iso = IsoWeekOf(d.day_of_year, weekday, year);
   d.iso_week = iso.week;
   d.iso_year = iso.year;

@@ -27,7 +27,7 @@ struct PageDay {
   int day_of_year = 0;        // 1..366
   int iso_week = 0;           // ISO 8601 week, 1..53 (calendar/weeks.h)
   std::int64_t iso_year = 0;  // the year the ISO week belongs to
-  int us_week = 0;            // US week, 1..54
+  int us_week = 0;            // US week, 1..53
 };
 
 // One row of the grid: a week from the page's week start.

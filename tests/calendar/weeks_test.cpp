@@ -29,34 +29,43 @@ YearStart StartOf(int y) {
 }
 
 // Every day of the years -999..9999: the ISO week against chrono, the US
-// week against a count that starts at 1 on 1 January and goes up on every
-// Sunday after it.
+// week against a count over the days in a row, which goes up on every
+// Sunday and starts again at 1 on the Sunday whose week holds a 1 January.
 TEST(WeeksTest, EveryDayOfTheYearRangeAgreesWithChronoAndACountOfSundays) {
+  const sys_days first = sys_days(year(-999) / January / 1);
+  const sys_days last = sys_days(year(9999) / December / 31);
+  // The count starts on the Sunday on or before the first day, whose week
+  // holds 1 January -999.
+  int us_week = 0;
   int mismatches = 0;
-  for (int y = -999; y <= 9999 && mismatches < 10; ++y) {
+  for (sys_days t = first - days(weekday(first).c_encoding()); t <= last && mismatches < 10;
+       t += days(1)) {
+    const auto wd = static_cast<int>(weekday(t).c_encoding());
+    if (wd == 0) {
+      const year_month_day saturday(t + days(6));
+      const bool holds_new_year = saturday.month() == January && saturday.day() <= day(7);
+      us_week = holds_new_year ? 1 : us_week + 1;
+    }
+    if (t < first) continue;
+    const year_month_day date(t);
+    const int y = static_cast<int>(date.year());
     const YearStart start = StartOf(y);
-    const sys_days first = sys_days(year(y) / January / 1);
-    const int length = start.leap ? 366 : 365;
-    int us_week = 1;
-    for (int day_of_year = 1; day_of_year <= length; ++day_of_year) {
-      const sys_days day = first + days(day_of_year - 1);
-      const auto wd = static_cast<int>(weekday(day).c_encoding());
-      if (day_of_year > 1 && wd == 0) ++us_week;
-      const IsoWeek expected = ChronoIsoWeek(day);
-      const IsoWeek got = IsoWeekOf(day_of_year, wd, start);
-      const int got_us = UsWeekOf(day_of_year, start.january_first);
-      if (got.year != expected.year || got.week != expected.week || got_us != us_week) {
-        ++mismatches;
-        ADD_FAILURE() << "year " << y << " day " << day_of_year << ": ISO " << got.year << "-W"
-                      << got.week << " (chrono " << expected.year << "-W" << expected.week
-                      << "), US " << got_us << " (count " << us_week << ")";
-      }
+    const int day_of_year = static_cast<int>((t - sys_days(date.year() / January / 1)).count()) + 1;
+    const IsoWeek expected = ChronoIsoWeek(t);
+    const IsoWeek got = IsoWeekOf(day_of_year, wd, start);
+    const int got_us = UsWeekOf(day_of_year, wd, start);
+    if (got.year != expected.year || got.week != expected.week || got_us != us_week) {
+      ++mismatches;
+      ADD_FAILURE() << "year " << y << " day " << day_of_year << ": ISO " << got.year << "-W"
+                    << got.week << " (chrono " << expected.year << "-W" << expected.week << "), US "
+                    << got_us << " (count " << us_week << ")";
     }
   }
 }
 
 // Days whose weeks are known from almanacs: week 53, weeks that cross the
-// year end, the 54th US week of a leap year that starts on a Saturday.
+// year end. A US week that holds 1 January is week 1, also for the days of
+// December in it.
 TEST(WeeksTest, WeeksAtTheYearEnds) {
   struct Case {
     int y, m, d;
@@ -64,11 +73,13 @@ TEST(WeeksTest, WeeksAtTheYearEnds) {
     int iso_week, us_week;
   };
   const Case cases[] = {
-      {2004, 12, 31, 2004, 53, 53}, {2005, 1, 1, 2004, 53, 1},    {2005, 1, 2, 2004, 53, 2},
-      {2005, 1, 3, 2005, 1, 2},     {2008, 12, 29, 2009, 1, 53},  {2020, 12, 31, 2020, 53, 53},
-      {2021, 1, 3, 2020, 53, 2},    {2000, 12, 31, 2000, 52, 54}, {2000, 1, 1, 1999, 52, 1},
-      {2000, 1, 2, 1999, 52, 2},    {2026, 1, 1, 2026, 1, 1},     {0, 1, 1, -1, 52, 1},
-      {-1, 12, 31, -1, 52, 53},
+      {2004, 12, 31, 2004, 53, 1}, {2005, 1, 1, 2004, 53, 1},    {2005, 1, 2, 2004, 53, 2},
+      {2005, 1, 3, 2005, 1, 2},    {2008, 12, 29, 2009, 1, 1},   {2020, 12, 31, 2020, 53, 1},
+      {2021, 1, 3, 2020, 53, 2},   {2000, 12, 31, 2000, 52, 1},  {2000, 12, 30, 2000, 52, 53},
+      {2000, 1, 1, 1999, 52, 1},   {2000, 1, 2, 1999, 52, 2},    {2026, 1, 1, 2026, 1, 1},
+      {0, 1, 1, -1, 52, 1},        {-1, 12, 31, -1, 52, 1},      {2021, 12, 25, 2021, 51, 52},
+      {2021, 12, 26, 2021, 51, 1}, {2022, 12, 31, 2022, 52, 53}, {2023, 1, 1, 2022, 52, 1},
+      {2023, 12, 31, 2023, 52, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.y << "-" << c.m << "-" << c.d);
@@ -81,7 +92,7 @@ TEST(WeeksTest, WeeksAtTheYearEnds) {
     const IsoWeek iso = IsoWeekOf(day_of_year, wd, StartOf(c.y));
     EXPECT_EQ(iso.year, c.iso_year);
     EXPECT_EQ(iso.week, c.iso_week);
-    EXPECT_EQ(UsWeekOf(day_of_year, StartOf(c.y).january_first), c.us_week);
+    EXPECT_EQ(UsWeekOf(day_of_year, wd, StartOf(c.y)), c.us_week);
   }
 }
 

@@ -31,7 +31,6 @@ void ExpectPageAgreesWithChrono(const MonthPage& page, int y, unsigned m, WeekSt
   ASSERT_EQ(page.length, length);
   ASSERT_EQ(page.days.size(), static_cast<std::size_t>(length));
   const sys_days january_first = sys_days(year(y) / January / 1);
-  const int first_sunday_based = static_cast<int>(weekday(january_first).c_encoding());
   std::size_t row = 0;
   int column_before = -1;
   for (int d = 1; d <= length; ++d) {
@@ -41,15 +40,18 @@ void ExpectPageAgreesWithChrono(const MonthPage& page, int y, unsigned m, WeekSt
     int iso_year = 0;
     const int iso_week = IsoWeekByChrono(date, iso_year);
     const int day_of_year = static_cast<int>((date - january_first).count()) + 1;
-    // US weeks: Sundays since 1 January, counted separately from the code's
-    // division: the number of Sundays in (1 January, date].
-    const int sundays_after = (day_of_year - 1 + first_sunday_based) / 7;
+    // US weeks: the weeks from Sunday to Saturday, counted from the one that
+    // holds 1 January of the year its Saturday lies in.
+    const sys_days sunday = date - days(wd);
+    const sys_days new_year = sys_days(year_month_day(sunday + days(6)).year() / January / 1);
+    const sys_days first_sunday = new_year - days(weekday(new_year).c_encoding());
+    const auto us_week = static_cast<int>((sunday - first_sunday).count() / 7) + 1;
     ASSERT_EQ(got.day, d);
     ASSERT_EQ(got.weekday, wd) << y << "-" << m << "-" << d;
     ASSERT_EQ(got.day_of_year, day_of_year);
     ASSERT_EQ(got.iso_week, iso_week) << y << "-" << m << "-" << d;
     ASSERT_EQ(got.iso_year, iso_year) << y << "-" << m << "-" << d;
-    ASSERT_EQ(got.us_week, 1 + sundays_after) << y << "-" << m << "-" << d;
+    ASSERT_EQ(got.us_week, us_week) << y << "-" << m << "-" << d;
     if (d == 1) us_week_of_day_one = got.us_week;
 
     const int column = start == WeekStart::kSunday ? wd : (wd + 6) % 7;
@@ -57,7 +59,8 @@ void ExpectPageAgreesWithChrono(const MonthPage& page, int y, unsigned m, WeekSt
     column_before = column;
     ASSERT_LT(row, page.rows.size());
     ASSERT_EQ(page.rows[row].cells[static_cast<std::size_t>(column)], d) << y << "-" << m;
-    ASSERT_EQ(page.rows[row].week, start == WeekStart::kMonday ? iso_week : 1 + sundays_after);
+    ASSERT_EQ(page.rows[row].week, start == WeekStart::kMonday ? iso_week : us_week)
+        << y << "-" << m << "-" << d;
   }
   ASSERT_EQ(page.rows.size(), row + 1);
   // Every other cell is empty: the cells hold length days in all.

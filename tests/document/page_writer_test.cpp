@@ -40,7 +40,6 @@ struct Day {
 std::vector<Day> ChronoDays(int y, int m) {
   const year_month ym{year(y), month(static_cast<unsigned>(m))};
   const int length = static_cast<int>(unsigned((ym / last).day()));
-  const sys_days january_first = sys_days(year(y) / January / 1);
   std::vector<Day> days;
   for (int d = 1; d <= length; ++d) {
     const sys_days date = sys_days(ym / day(static_cast<unsigned>(d)));
@@ -50,12 +49,13 @@ std::vector<Day> ChronoDays(int y, int m) {
     const year thursday_year = year_month_day(thursday).year();
     const int iso =
         static_cast<int>((thursday - sys_days(thursday_year / January / 1)).count() / 7 + 1);
-    // US week: one more than the Sundays after 1 January up to the day.
-    int sundays = 0;
-    for (sys_days t = january_first + std::chrono::days(1); t <= date; t += std::chrono::days(1)) {
-      sundays += weekday(t) == Sunday;
-    }
-    days.push_back({d, wd, iso, sundays + 1});
+    // US week: the weeks from Sunday to Saturday, counted from the one that
+    // holds 1 January of the year its Saturday lies in.
+    const sys_days sunday = date - std::chrono::days(wd);
+    const sys_days new_year =
+        sys_days(year_month_day(sunday + std::chrono::days(6)).year() / 1 / 1);
+    const sys_days first_sunday = new_year - std::chrono::days(weekday(new_year).c_encoding());
+    days.push_back({d, wd, iso, static_cast<int>((sunday - first_sunday).count() / 7) + 1});
   }
   return days;
 }
@@ -258,14 +258,15 @@ class PageWriterTest : public ::testing::Test {
 };
 
 // The months of the tables: each weekday of the first day, 28 to 31 days,
-// negative years and year 0, ISO week 53, weeks across the year end.
+// negative years and year 0, ISO week 53, weeks across the year end (Sunday
+// weeks of December that are week 1 of the next year).
 struct Month {
   int y, m;
 };
 constexpr Month kMonthsOfTheTables[] = {
-    {2015, 2},  {2021, 2}, {2000, 2},  {2000, 1}, {2017, 4},  {2001, 3},  {2020, 3},
-    {2020, 12}, {2021, 1}, {2024, 12}, {2025, 1}, {2004, 12}, {2005, 1},  {2018, 7},
-    {2026, 6},  {0, 1},    {-1, 12},   {-44, 3},  {-999, 1},  {9999, 12}, {1900, 2}};
+    {2015, 2}, {2021, 2},  {2000, 2}, {2000, 1},  {2017, 4}, {2001, 3},  {2020, 3}, {2020, 12},
+    {2021, 1}, {2024, 12}, {2025, 1}, {2004, 12}, {2005, 1}, {2018, 7},  {2026, 6}, {0, 1},
+    {-1, 12},  {-44, 3},   {-999, 1}, {9999, 12}, {1900, 2}, {2000, 12}, {2021, 12}};
 
 TEST_F(PageWriterTest, TextPagesOfEverySettingAgreeWithChrono) {
   for (const bool monday : {false, true}) {
