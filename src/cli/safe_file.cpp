@@ -306,6 +306,15 @@ int OutputFile::MakeTemporary(const struct stat& old, bool exists) {
     Abandon();
     return error;
   }
+  if (exists) {
+    sync_fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (sync_fd_ < 0) {
+      const int error = errno;
+      close(fd);
+      Abandon();
+      return error;
+    }
+  }
   fd_ = fd;
   return 0;
 }
@@ -314,6 +323,17 @@ int OutputFile::Commit() {
   fd_ = -1;
   if (temporary_.empty()) return 0;
   int result = 0;
+  if (sync_fd_ >= 0) {
+    // The rename may reach the disk before the data: without this a crash
+    // could leave the name on an empty file, the old text gone.
+    if (fdatasync(sync_fd_) != 0) result = errno;
+    close(sync_fd_);
+    sync_fd_ = -1;
+  }
+  if (result != 0) {
+    Abandon();
+    return result;
+  }
   {
     const SignalsHeld held;
     const char* from = temporary_.c_str();
@@ -340,6 +360,8 @@ int OutputFile::Commit() {
 
 void OutputFile::Abandon() noexcept {
   fd_ = -1;
+  if (sync_fd_ >= 0) close(sync_fd_);
+  sync_fd_ = -1;
   if (!temporary_.empty()) {
     const SignalsHeld held;
     unlinkat(folder_fd_, temporary_.c_str(), 0);

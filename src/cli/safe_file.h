@@ -47,9 +47,12 @@ class OutputFile {
   // included), and Commit comes after that close.
   int fd() const { return fd_; }
 
-  // Puts the complete file in place: renames the temporary over the name.
-  // Returns 0 or the errno value of the failure, after which the temporary
-  // is gone and the old file is as it was. Nothing to do when written in place.
+  // Puts the complete file in place: renames the temporary over the name,
+  // after flushing its data to the disk when it replaces an old file (so a
+  // crash leaves the old text or the new, never an empty file; a new name
+  // has nothing to lose and is not waited for). Returns 0 or the errno value
+  // of the failure, after which the temporary is gone and the old file is as
+  // it was. Nothing to do when written in place.
   int Commit();
 
   // Removes the temporary file, if any; the old file stays as it was.
@@ -64,6 +67,7 @@ class OutputFile {
   int MakeTemporary(const struct stat& old, bool exists);
 
   int fd_ = -1;
+  int sync_fd_ = -1;       // the temporary again, to flush it before it replaces an old file
   int folder_fd_ = -1;     // the folder of the file the temporary replaces
   std::string temporary_;  // the temporary's name in it; empty when written in place
   std::string target_;     // the name of the file it replaces, in the same folder

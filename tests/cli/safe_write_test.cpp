@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,6 +283,51 @@ TEST_F(SafeWrite, DevStdoutIsWrittenInPlaceEvenToARegularFile) {
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(dir_.Read("out.txt"), "kept\n" + Document({"1", "2000"}));
   EXPECT_TRUE(Temporaries(Folder()).empty());
+}
+
+bool StraceUsable() {
+  return RunShell("/", "strace -o /dev/null true > /dev/null 2>&1").status == 0;
+}
+
+// The calls that make a replaced file durable, in the order velm makes them:
+// S for a flush of a file's data (fdatasync or fsync), R for a rename.
+std::string FlushesAndRenames(const std::string& trace) {
+  std::istringstream lines(ReadFile(trace));
+  std::string order;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("fdatasync(") || line.starts_with("fsync(")) order += 'S';
+    if (line.starts_with("rename")) order += 'R';
+  }
+  return order;
+}
+
+// An old file is replaced only by a temporary whose data is on the disk:
+// the flush comes before the rename, so a crash leaves the old text or the
+// new. A new name has no old text to lose and is not flushed, so a --split
+// into new files is not slowed down by one wait on the disk per month.
+TEST_F(SafeWrite, AReplacedFileIsFlushedBeforeTheRenameANewOneIsNot) {
+  if (!StraceUsable()) GTEST_SKIP() << "strace unusable";
+  const std::string strace =
+      "strace -o trace -e trace=fsync,fdatasync,rename,renameat,renameat2 "
+      "-E ASAN_OPTIONS=detect_leaks=0 " +
+      ShellQuote(kVelmBinary);
+  WriteText(Path("old.txt"), "old");
+  WriteText(Path("m-01.txt"), "old");
+  WriteText(Path("m-03.txt"), "old");
+  struct Case {
+    std::string arguments;
+    std::string order;
+  };
+  for (const Case& c : {Case{"1 2000 -o new.txt", "R"}, Case{"1 2000 -o old.txt", "SR"},
+                        Case{"--split -n 3 1 2000 -o m-%m.txt", "SRRSR"},
+                        Case{"--no-clobber 1 2000 -o fresh.txt", "R"}, Case{"1 2000", ""}}) {
+    SCOPED_TRACE(c.arguments);
+    const VelmOutcome outcome = RunShell(Folder(), strace + " " + c.arguments + " > /dev/null");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(FlushesAndRenames(Path("trace")), c.order);
+  }
+  EXPECT_EQ(dir_.Read("old.txt"), Document({"1", "2000"}));
+  EXPECT_EQ(dir_.Read("m-03.txt"), Document({"3", "2000"}));
 }
 
 // In a sticky folder every user may write, a link is followed only when it
