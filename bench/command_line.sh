@@ -6,6 +6,10 @@
 #     of -999..9999 (131,988, about 85 MB): median wall time, CPU time, peak
 #     memory and size, and the time per month, so growth shows.
 #  3. --split of 1,200 months into 1,200 files, new files and replaced ones.
+# Replacing an old file waits for its new data to reach the disk before the
+# rename; a new file does not. So the runs of part 2 after its first (each
+# replaces the file) and the replaced files of part 3 show that wait when
+# the folder is on a disk, and nothing of it on tmpfs.
 # Parts 2 and 3 run pinned to one core (taskset, when there is one). The
 # files go to a folder on tmpfs (/dev/shm) unless a folder is given; the
 # second figure of part 2 is the same run into the current folder's file
