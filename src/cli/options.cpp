@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -92,6 +93,17 @@ std::string OptionName(int code) {
   return "?";
 }
 
+// The name of an option as this element wrote it: the long name when the
+// element is a long option ("--out=x" is '--output'), else the letter.
+std::string TypedName(int code, std::string_view element) {
+  for (const OptionRow& row : kOptionTable) {
+    if (row.code == code && (element.starts_with("--") || !IsShort(code))) {
+      return "--" + std::string(row.name);
+    }
+  }
+  return OptionName(code);
+}
+
 // The message for a long option getopt refused: unknown, ambiguous, a value
 // it does not take, or a missing value. The element is the argument as typed.
 std::string LongOptionError(std::string_view element, bool missing_value) {
@@ -144,6 +156,25 @@ std::optional<long> WholeNumber(std::string_view text, long limit) {
     if (value > limit) return std::nullopt;
   }
   return negative ? -value : value;
+}
+
+// A count of months: a whole number from 1 on, with an optional '+' and any
+// leading zeros; nullopt for anything else. A count above every run's length
+// is kept as kMostMonths + 1, however long, so that the range check can say
+// from which month it runs past December 9999; digits receives the count as
+// that message shows it (no sign, no leading zeros).
+std::optional<long> MonthCount(std::string_view text, std::string& digits) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  long value = 0;
+  digits.clear();
+  for (const char c : text) {
+    if (!IsDigit(c)) return std::nullopt;
+    if (!digits.empty() || c != '0') digits += c;
+    value = std::min(value * 10 + (c - '0'), kMostMonths + 1);
+  }
+  if (value < 1) return std::nullopt;
+  return value;
 }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -228,7 +259,7 @@ std::string LoadLocaleNames(Options& options) {
 }
 
 int ParseMonthArgument(std::string_view text) {
-  if (const auto number = WholeNumber(text, 99); number && text[0] != '-' && text[0] != '+') {
+  if (const auto number = WholeNumber(text, 99)) {
     return *number >= 1 && *number <= 12 ? static_cast<int>(*number) : 0;
   }
   for (std::size_t i = 0; i < kEnglishMonths.size(); ++i) {
@@ -286,10 +317,13 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   Options options;
   std::vector<std::string> positional;
   bool months_given = false;
+  std::string months_digits;  // the count as typed, without sign and leading zeros
+  std::string locale_word;    // the argument right after a bare --locale
   bool line_ends_given = false;
-  int first_document_option = 0;  // the first option only a document uses
-  const auto document_option = [&](int code) {
-    if (first_document_option == 0) first_document_option = code;
+  std::string first_document_option;  // the first option only a document uses, as typed
+  int locale_word_index = -1;         // the element after a bare --locale
+  const auto document_option = [&](int code, std::string_view element) {
+    if (first_document_option.empty()) first_document_option = TypedName(code, element);
   };
 
   // A full reset of getopt's state, as glibc defines it: a call with optind
@@ -316,6 +350,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
     in_cluster = optind == element_index && !element.starts_with("--");
     switch (code) {
       case 1:
+        if (element_index == locale_word_index) locale_word = optarg;
         positional.emplace_back(optarg);
         break;
       case kHelp:
@@ -325,16 +360,16 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         options.action = Options::Action::kVersion;
         return {options, {}};
       case kOutput:
-        document_option(code);
+        document_option(code, element);
         options.output = optarg;
         if (options.output.empty())
-          return Error("option '" + OptionName(code) + "': empty file name");
+          return Error("option '" + TypedName(code, element) + "': empty file name");
         break;
       case kMonths: {
-        document_option(code);
+        document_option(code, element);
         months_given = true;
-        const auto count = WholeNumber(optarg, kMostMonths);
-        if (!count || *count < 1 || std::string_view(optarg).starts_with('-')) {
+        const auto count = MonthCount(optarg, months_digits);
+        if (!count) {
           return Error("invalid number of months " + Quoted(optarg) +
                        " (a whole number from 1 on)");
         }
@@ -342,11 +377,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         break;
       }
       case kSplit:
-        document_option(code);
+        document_option(code, element);
         options.split = true;
         break;
       case kNoClobber:
-        document_option(code);
+        document_option(code, element);
         options.no_clobber = true;
         break;
       case kMonday:
@@ -385,6 +420,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         break;
       case kLocale:
         options.locale = optarg != nullptr ? optarg : "";
+        if (optarg == nullptr) locale_word_index = optind;
         break;
       case ':':
         if (element.starts_with("--")) return Error(LongOptionError(element, true));
@@ -401,10 +437,17 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
     return Error("option '--line-ends' applies to the text format only (markdown and org use LF)");
   }
 
+  // "--locale fr 2000": the name was meant for the option, which takes one
+  // only after "=".
+  if (int year = 0; !locale_word.empty() && ParseMonthArgument(locale_word) == 0 &&
+                    !ParseYearArgument(locale_word, year)) {
+    return Error("option '--locale' takes its NAME only after '=', as in '--locale=" + locale_word +
+                 "'");
+  }
+
   if (positional.empty()) {
-    if (first_document_option != 0) {
-      return Error("option '" + OptionName(first_document_option) +
-                   "' needs a MONTH and YEAR, or a YEAR");
+    if (!first_document_option.empty()) {
+      return Error("option '" + first_document_option + "' needs a MONTH and YEAR, or a YEAR");
     }
     return {options, {}};
   }
@@ -434,8 +477,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
 
   const long first = (options.first_year - kFirstYear) * 12L + (options.first_month - 1);
   if (first + options.months > kMostMonths) {
-    return Error(std::to_string(options.months) + " months from " +
-                 MonthYearText(options.first_month, options.first_year) +
+    return Error((months_digits.empty() ? std::to_string(options.months) : months_digits) +
+                 " months from " + MonthYearText(options.first_month, options.first_year) +
                  " run past December 9999");
   }
 

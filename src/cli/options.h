@@ -73,9 +73,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments);
 // not installed"), or the empty text.
 std::string LoadLocaleNames(Options& options);
 
-// Returns the month 1..12 of a MONTH argument (1-12 with any leading zeros,
-// an English month name or its first three letters in any letter case,
-// "Febuary" too), or 0 when it is none of them.
+// Returns the month 1..12 of a MONTH argument (1-12 with an optional '+' and
+// any leading zeros, as a YEAR may have them; an English month name or its
+// first three letters in any letter case, "Febuary" too), or 0 when it is
+// none of them.
 int ParseMonthArgument(std::string_view text);
 
 // Returns true and sets year for a YEAR argument: a whole number from -999 to
