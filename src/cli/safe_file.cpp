@@ -135,7 +135,29 @@ struct Destination {
   struct stat status {};
   bool exists = false;
   bool in_place = false;  // a link of /proc: the system alone knows where it leads
+  int descriptor = -1;    // N, when that link is velm's own /proc/self/fd/N
 };
+
+// Returns N when the folder is velm's own descriptor folder (/proc/self/fd,
+// where /dev/fd, /dev/stdout and /dev/stderr lead) and name is N; else -1.
+int OwnDescriptor(int folder_fd, const std::string& name) {
+  if (name.empty() || name.size() > 9) return -1;
+  int number = 0;
+  for (const char c : name) {
+    if (c < '0' || c > '9') return -1;
+    number = number * 10 + (c - '0');
+  }
+  struct stat folder {};
+  if (fstat(folder_fd, &folder) != 0) return -1;
+  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    struct stat status {};
+    if (stat(own, &status) == 0 && status.st_dev == folder.st_dev &&
+        status.st_ino == folder.st_ino) {
+      return number;
+    }
+  }
+  return -1;
+}
 
 // Follows the links at the end of name, one at a time from folder
 // descriptors, each judged by the link rule. Returns 0 or an errno value
@@ -153,6 +175,7 @@ int FollowLinks(const std::string& name, Destination& to) {
     if (!S_ISLNK(to.status.st_mode)) return 0;
     if (OnProc(to.folder.fd())) {
       to.in_place = true;
+      to.descriptor = OwnDescriptor(to.folder.fd(), to.name);
       return 0;
     }
     if (JudgeLink(to.folder.fd(), to.name.c_str()) == LinkVerdict::kRefused) return EACCES;
@@ -219,7 +242,7 @@ int OutputFile::Open(const std::string& name, bool no_clobber) {
   if (const int error = FollowLinks(name, to); error != 0) return error;
   if (to.in_place || (to.exists && !S_ISREG(to.status.st_mode)) ||
       IsKernelFileSystem(to.folder.fd())) {
-    return OpenInPlace(name);
+    return OpenInPlace(name, to.descriptor);
   }
   // The rename needs only the folder's permission; the file's own is
   // honoured too, as a redirection or cp would: a file its owner made
@@ -238,7 +261,7 @@ int OutputFile::Open(const std::string& name, bool no_clobber) {
   return 0;
 }
 
-int OutputFile::OpenInPlace(const std::string& name) {
+int OutputFile::OpenInPlace(const std::string& name, int descriptor) {
   bool refused = false;
   const int fd = OpenUnderLinkRule(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC, 0, &refused);
   if (fd < 0) return errno;
@@ -248,15 +271,18 @@ int OutputFile::OpenInPlace(const std::string& name) {
     return EISDIR;
   }
   if (S_ISREG(status.st_mode)) {
-    // A regular file reached through a link of /proc. When it is standard
-    // output (/dev/stdout), standard output itself is written, so a file
-    // open for appending is appended to; any other is cut and rewritten, as
-    // a shell redirection would.
+    // A regular file reached through a link of /proc. When the link names
+    // one of velm's descriptors open for writing (/dev/stdout, /dev/stderr,
+    // /dev/fd/N), that descriptor itself is written, so a file open for
+    // appending is appended to and the shell's offset is kept; any other is
+    // cut and rewritten, as a shell redirection would.
+    const int own = descriptor >= 0 ? descriptor : STDOUT_FILENO;
     struct stat out {};
-    if (fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == status.st_dev &&
-        out.st_ino == status.st_ino) {
+    const int flags = fcntl(own, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && fstat(own, &out) == 0 &&
+        out.st_dev == status.st_dev && out.st_ino == status.st_ino) {
       close(fd);
-      const int copy = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+      const int copy = fcntl(own, F_DUPFD_CLOEXEC, 3);
       if (copy < 0) return errno;
       fd_ = copy;
       return 0;

@@ -11,8 +11,9 @@
 // stays. Every link on the way is judged by the link rule
 // (output/link_rule.h): one the rule refuses is Permission denied. A FIFO, a
 // device, a file of /proc or /sys, or whatever a link of /proc leads to is
-// written in place, as standard output is (/dev/stdout is standard output
-// itself; a regular file reached through /proc is cut first). With no-clobber
+// written in place, as standard output is (/dev/stdout, /dev/stderr and
+// /dev/fd/N are the descriptor itself; another regular file reached through
+// /proc is cut first). With no-clobber
 // a name that exists in any form is refused, and the rename itself refuses to
 // replace one that appears meanwhile.
 //
@@ -60,8 +61,9 @@ class OutputFile {
 
  private:
   // Opens name for writing in place (a FIFO, a device, what a link of /proc
-  // leads to); refuses a folder with EISDIR.
-  int OpenInPlace(const std::string& name);
+  // leads to); refuses a folder with EISDIR. descriptor is N when name leads
+  // through velm's own /proc/self/fd/N, else -1.
+  int OpenInPlace(const std::string& name, int descriptor = -1);
   // Makes the temporary file in the folder open as folder_fd and sets its
   // permission bits (and owner) from the old file, when exists.
   int MakeTemporary(const struct stat& old, bool exists);

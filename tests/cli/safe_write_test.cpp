@@ -285,6 +285,53 @@ TEST_F(SafeWrite, DevStdoutIsWrittenInPlaceEvenToARegularFile) {
   EXPECT_TRUE(Temporaries(Folder()).empty());
 }
 
+// Every name of an open standard output writes to that descriptor: what the
+// shell wrote before and after velm stays around the document, an append
+// appends, a pipe and a FIFO get the document, and no file is renamed over.
+TEST_F(SafeWrite, TheNamesOfStandardOutputWriteToItWhateverItIs) {
+  const std::string jan = Document({"1", "2000"});
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  struct Way {
+    std::string command;  // VELM stands for velm's run, "got" must then hold expected
+    std::string expected;
+  };
+  const std::vector<Way> ways = {
+      {"VELM | cat > got", jan},
+      {"(echo head; VELM; echo tail) > got", "head\n" + jan + "tail\n"},
+      {"printf 'kept\\n' > got; VELM >> got; echo end >> got", "kept\n" + jan + "end\n"},
+      {"cat fifo > got & VELM > fifo; wait", jan},
+  };
+  for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    for (const Way& way : ways) {
+      std::string command = way.command;
+      command.replace(command.find("VELM"), 4, ShellQuote(kVelmBinary) + " 1 2000 -o " + name);
+      SCOPED_TRACE(command);
+      fs::remove(Path("got"));
+      const VelmOutcome outcome = RunShell(Folder(), command);
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(dir_.Read("got"), way.expected);
+      EXPECT_TRUE(Temporaries(Folder()).empty());
+    }
+  }
+  // The same for the other descriptors; one open for reading only is no
+  // place to write, and its file is opened anew, as a redirection would.
+  const std::string velm = ShellQuote(kVelmBinary) + " 1 2000 -o ";
+  for (const Way& way : {Way{"echo head > got; VELM/dev/stderr 2>> got", "head\n" + jan},
+                         Way{"echo head > got; VELM/dev/fd/3 3>> got", "head\n" + jan},
+                         Way{"echo head > got; VELM/proc/self/fd/4 4>> got", "head\n" + jan},
+                         Way{"echo head > got; VELM/dev/stdin < got", jan}}) {
+    std::string command = way.command;
+    command.replace(command.find("VELM"), 4, velm);
+    SCOPED_TRACE(command);
+    const VelmOutcome outcome = RunShell(Folder(), command);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(dir_.Read("got"), way.expected);
+  }
+  EXPECT_TRUE(Temporaries(Folder()).empty());
+}
+
 bool StraceUsable() {
   return RunShell("/", "strace -o /dev/null true > /dev/null 2>&1").status == 0;
 }
