@@ -25,7 +25,7 @@ void RedirectedInput::Classify() {
   } else if (S_ISFIFO(st.st_mode) && pipe2(look_, O_CLOEXEC) == 0) {
     kind_ = Kind::kPipe;
   }
-  if (kind_ != Kind::kBytes) block_.resize(kBlock);
+  if (kind_ != Kind::kBytes) block_ = std::make_unique_for_overwrite<unsigned char[]>(kBlock);
 }
 
 RedirectedInput::Result RedirectedInput::Next(unsigned char& byte, bool readable) {
@@ -46,7 +46,7 @@ RedirectedInput::Result RedirectedInput::Next(unsigned char& byte, bool readable
 
 RedirectedInput::Result RedirectedInput::NextFromFile(unsigned char& byte) {
   for (;;) {
-    const ssize_t n = read(fd_, block_.data(), block_.size());
+    const ssize_t n = read(fd_, block_.get(), kBlock);
     if (n > 0) {
       length_ = static_cast<std::size_t>(n);
       used_ = 1;
@@ -76,7 +76,7 @@ RedirectedInput::Result RedirectedInput::NextFromPipe(unsigned char& byte) {
     }
     std::size_t got = 0;
     while (got < static_cast<std::size_t>(n)) {
-      const ssize_t r = read(look_[0], block_.data() + got, static_cast<std::size_t>(n) - got);
+      const ssize_t r = read(look_[0], block_.get() + got, static_cast<std::size_t>(n) - got);
       if (r > 0) {
         got += static_cast<std::size_t>(r);
       } else if (r < 0 && errno == EINTR) {
@@ -118,7 +118,7 @@ RedirectedInput::Result RedirectedInput::NextByte(unsigned char& byte, bool read
 bool RedirectedInput::TakeUsed() noexcept {
   std::size_t left = used_;
   while (left > 0) {
-    const ssize_t n = read(fd_, block_.data(), left);
+    const ssize_t n = read(fd_, block_.get(), left);
     if (n > 0) {
       left -= static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {

@@ -15,7 +15,7 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 namespace velm {
 
@@ -53,11 +53,13 @@ class RedirectedInput {
 
   int fd_;
   Kind kind_ = Kind::kUnknown;
-  int look_[2] = {-1, -1};            // the pipe a pipe's bytes are looked at through
-  std::vector<unsigned char> block_;  // kBlock bytes once a block is read
-  std::size_t used_ = 0;              // bytes of block_ returned by Next
-  std::size_t length_ = 0;            // bytes in block_
-  long ready_ = 0;                    // bytes known to be waiting (kBytes)
+  int look_[2] = {-1, -1};  // the pipe a pipe's bytes are looked at through
+  // kBlock bytes once a block is read, left uninitialised: only the bytes a
+  // read fills are ever touched, so a short input costs no block of memory.
+  std::unique_ptr<unsigned char[]> block_;
+  std::size_t used_ = 0;    // bytes of block_ returned by Next
+  std::size_t length_ = 0;  // bytes in block_
+  long ready_ = 0;          // bytes known to be waiting (kBytes)
 };
 
 }  // namespace velm
