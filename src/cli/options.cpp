@@ -231,6 +231,24 @@ std::string MonthYearText(int month, int year) {
 
 ParsedCommandLine Error(std::string text) { return {Options{}, std::move(text)}; }
 
+// The fault of a --day or --body value that holds a control character (a C0
+// byte other than the tab, or DEL): a day line, a heading and a body line
+// are each one line, and an LF, CR or ESC would break the page apart. The
+// value itself is not repeated, since it is what would break the message.
+// Returns the empty text for a value without one.
+std::string ControlCharacterFault(int code, std::string_view value, std::string_view what) {
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", byte);
+      return "option '" + OptionName(code) + "' holds the control character " + hex + " (" +
+             std::string(what) + ")";
+    }
+  }
+  return {};
+}
+
 // The value of an option that takes one of a few words, or nullopt.
 template <typename Value, std::size_t N>
 std::optional<Value> OneOf(std::string_view text,
@@ -409,6 +427,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         break;
       }
       case kDay:
+        if (std::string fault = ControlCharacterFault(code, optarg, "a day line is one line");
+            !fault.empty()) {
+          return Error(std::move(fault));
+        }
         try {
           options.page.day = DayFormat::Parse(optarg);
         } catch (const BadDayFormat& e) {
@@ -416,6 +438,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         }
         break;
       case kBody:
+        if (std::string fault =
+                ControlCharacterFault(code, optarg, "give each body line its own --body");
+            !fault.empty()) {
+          return Error(std::move(fault));
+        }
         options.page.body.emplace_back(optarg);
         break;
       case kLocale:
@@ -433,7 +460,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   }
   // After "--" every element is an argument.
   for (int i = optind; i < argc; ++i) positional.push_back(storage[static_cast<std::size_t>(i)]);
-  if (line_ends_given && options.page.format != PageFormat::kText) {
+  // Markdown and org are written with LF: asking for it is no fault.
+  if (line_ends_given && options.page.format != PageFormat::kText &&
+      options.page.line_ends != LineEnds::kLf) {
     return Error("option '--line-ends' applies to the text format only (markdown and org use LF)");
   }
 
