@@ -1,5 +1,6 @@
 #include "document/day_format.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <iterator>
@@ -52,16 +53,19 @@ std::string DayFormat::Render(const PageDay& day, int month, std::int32_t year,
   const auto m = static_cast<std::size_t>(month - 1);
   const auto w = static_cast<std::size_t>(day.weekday);
   std::string out;
-  // A number in at least width digits, zeros or blanks in front; none
-  // without padding.
+  // A number in at least width digits (1, 2 or 3), zeros or blanks in
+  // front; none without padding. The formats are compiled: a day line is
+  // written for every day of a long run.
   const auto number = [&](int value, const Piece& piece, int width, bool zeros) {
     auto to = std::back_inserter(out);
-    if (piece.unpadded) {
-      fmt::format_to(to, "{}", value);
-    } else if (zeros) {
-      fmt::format_to(to, "{:0{}}", value, width);
+    if (piece.unpadded || width == 1) {
+      fmt::format_to(to, FMT_COMPILE("{}"), value);
+    } else if (!zeros) {
+      fmt::format_to(to, FMT_COMPILE("{:2}"), value);
+    } else if (width == 2) {
+      fmt::format_to(to, FMT_COMPILE("{:02}"), value);
     } else {
-      fmt::format_to(to, "{:{}}", value, width);
+      fmt::format_to(to, FMT_COMPILE("{:03}"), value);
     }
   };
   for (const Piece& piece : pieces_) {

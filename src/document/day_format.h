@@ -39,12 +39,16 @@ class DayFormat {
   std::string Render(const PageDay& day, int month, std::int32_t year,
                      const CalendarNames& names) const;
 
- private:
+  // A run of literal text, or one conversion. Two runs of literal text never
+  // follow each other.
   struct Piece {
-    char conversion = 0;  // 0 for literal text
+    char conversion = 0;  // 0 for literal text, else the letter: 'A', 'd'...
     bool unpadded = false;
     std::string text;  // the literal text
   };
+  const std::vector<Piece>& pieces() const { return pieces_; }
+
+ private:
   std::vector<Piece> pieces_;
 };
 

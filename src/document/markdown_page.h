@@ -16,21 +16,20 @@
 //   ## Sunday, 2 January 2000
 //
 // Each day number in the grid is a reference link, labelled with the date,
-// to its day's heading, by the id that
-// GitHub and pandoc give a heading: its text in lower case, letters, digits,
-// marks, "-" and "_" kept, each blank made a "-", everything else dropped,
-// and "-1", "-2" ... after an id that an earlier heading of the file has.
-// The heading text is written with its markdown characters escaped, so it
-// reads as it stands; a day heading whose text would give no id (no letter,
-// digit, "-" or "_") gets the day's date, 2000-01-01, after a blank. With week numbers the grid
-// starts with a "Wk" column and a "Week N" paragraph comes before each week's first day; body lines
-// follow the empty line under a heading, then one more empty line.
+// to its day's heading, by the id the reader gives that heading
+// (document/heading_ids.h). The heading text is written with its markdown
+// characters escaped, so it reads as it stands; a day heading whose text
+// would give no id (no letter, digit, "-" or "_") gets the day's date,
+// 2000-01-01, after it. With week numbers the grid starts with a "Wk"
+// column, and the heading of each week's first day (and of day 1) has a
+// "Week N" paragraph under it. Body lines follow the empty line under a
+// heading (and the week's paragraph), then one more empty line; headings
+// among them count as the file's headings.
 #pragma once
 
-#include <set>
 #include <string>
-#include <string_view>
 
+#include "document/heading_ids.h"
 #include "document/names.h"
 #include "document/page.h"
 #include "document/page_options.h"
@@ -38,23 +37,8 @@
 
 namespace velm {
 
-// Returns the id GitHub and pandoc derive from a heading's text, before it
-// is made unique.
-std::string HeadingSlug(std::string_view text);
-
-// The ids the headings of one file have been given so far.
-class HeadingIds {
- public:
-  // Returns the id of the next heading with this text: its slug, followed
-  // by "-1", "-2" ... when an earlier heading has it. The first empty slug
-  // stays empty: that heading has no id.
-  std::string Add(std::string_view text);
-
- private:
-  std::set<std::string> used_;
-};
-
-// Writes the page to file channel 1. Raises the file channel's errors.
+// Writes the page to file channel 1, its headings' ids given by ids, which
+// has had the file's earlier pages. Raises the file channel's errors.
 void WriteMarkdownPage(Runtime& rt, const MonthPage& page, const PageOptions& options,
                        const CalendarNames& names, HeadingIds& ids);
 

@@ -29,15 +29,23 @@ template <typename DayCell>
 TextTable GridTable(const MonthPage& page, const PageOptions& options, const CalendarNames& names,
                     DayCell day_cell);
 
-// Returns the text of the day's heading: the day format, or by default
-// "Saturday, 1 January 2000"; every run of blanks and tabs becomes one
-// blank, with none at either end.
+// Returns the format of the day headings: the options' day format, or by
+// default "%A, %-d %B %Y" ("Saturday, 1 January 2000").
+const DayFormat& DayHeadingFormat(const PageOptions& options);
+
+// Returns the text of the day's heading in its format; every run of blanks
+// and tabs becomes one blank, with none at either end.
 std::string DayHeadingText(const MonthPage& page, const PageDay& day, const PageOptions& options,
                            const CalendarNames& names);
 
 // Writes the text and an LF to file channel 1. Raises the file channel's
 // errors.
 void WriteLfLine(Runtime& rt, std::string_view text);
+
+// Writes a row of a table: "| " and " |" around the cells, each padded on
+// the left to its column's width, " | " between them.
+void WriteTableRow(Runtime& rt, const std::vector<std::string>& cells,
+                   const std::vector<int>& widths);
 
 // The "Week N" line of a day that starts a week (or the month), else empty.
 std::string WeekLine(const MonthPage& page, std::size_t index, const PageOptions& options);

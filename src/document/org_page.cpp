@@ -1,5 +1,6 @@
 #include "document/org_page.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <string_view>
@@ -14,13 +15,6 @@ namespace {
 // The characters a timestamp's day name cannot hold.
 constexpr std::string_view kNotInDayName = "0123456789 -+]>\r\n";
 
-void WriteTableRow(Runtime& rt, const std::vector<std::string>& cells,
-                   const std::vector<int>& widths) {
-  std::string line = "|";
-  for (std::size_t c = 0; c < cells.size(); ++c) line += " " + PadLeft(cells[c], widths[c]) + " |";
-  WriteLfLine(rt, line);
-}
-
 }  // namespace
 
 std::string OrgTimestamp(const PageDay& day, int month, std::int32_t year,
@@ -32,7 +26,7 @@ std::string OrgTimestamp(const PageDay& day, int month, std::int32_t year,
   if (name.empty() || name.find_first_of(kNotInDayName) != std::string::npos) {
     name = EnglishNames().day_abbreviation[w];
   }
-  return fmt::format("<{:04}-{:02}-{:02} {}>", year, month, day.day, name);
+  return fmt::format(FMT_COMPILE("<{:04}-{:02}-{:02} {}>"), year, month, day.day, name);
 }
 
 void WriteOrgPage(Runtime& rt, const MonthPage& page, const PageOptions& options,
@@ -55,12 +49,11 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const PageOptions& options
 
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
-    const std::string week = WeekLine(page, i, options);
-    if (!week.empty()) WriteLfLine(rt, week);
     std::string heading = "** " + DayHeadingText(page, day, options, names);
     const std::string stamp = OrgTimestamp(day, page.month, page.year, names);
     if (!stamp.empty()) heading += " " + stamp;
     WriteLfLine(rt, heading);
+    if (const std::string week = WeekLine(page, i, options); !week.empty()) WriteLfLine(rt, week);
     for (const std::string& line : options.body) WriteLfLine(rt, line);
   }
 }

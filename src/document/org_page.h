@@ -15,8 +15,9 @@
 // that holds a character a timestamp cannot (a digit, a blank, "-", "+",
 // "]" or ">"). Org timestamps have four-digit years: a day before year 0
 // gets its heading without one. Body lines follow the heading; with week
-// numbers the grid starts with a "Wk" column and a "Week N" line comes
-// before each week's first day.
+// numbers the grid starts with a "Wk" column, and the heading of each
+// week's first day (and of day 1) has a "Week N" line under it, before the
+// body lines.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "calendar/calendar.h"
+#include "document/markdown_page.h"
 #include "document/org_page.h"
 #include "document/text_page.h"
 
@@ -26,7 +27,8 @@ void PageWriter::Write(Runtime& rt, const MonthPage& page) {
   // names, on the screen only.
   WriteTextEcho(rt, page);
   if (options_.format == PageFormat::kMarkdown) {
-    WriteMarkdownPage(rt, page, options_, names, heading_ids_);
+    if (!heading_ids_) heading_ids_.emplace(PlanHeadings(options_, names));
+    WriteMarkdownPage(rt, page, options_, names, *heading_ids_);
   } else {
     WriteOrgPage(rt, page, options_, names);
   }

@@ -6,10 +6,11 @@
 // screen).
 #pragma once
 
+#include <optional>
 #include <utility>
 
 #include "document/document.h"
-#include "document/markdown_page.h"
+#include "document/heading_ids.h"
 #include "document/page.h"
 #include "document/page_options.h"
 #include "output/runtime.h"
@@ -31,7 +32,8 @@ class PageWriter {
  private:
   PageOptions options_;
   MonthPageWriter text_of_always_;  // the default options' pages
-  HeadingIds heading_ids_;          // markdown: ids are unique in the whole file
+  // Markdown: ids are unique in the whole file; made with the first page.
+  std::optional<HeadingIds> heading_ids_;
 };
 
 }  // namespace velm

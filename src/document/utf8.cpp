@@ -74,6 +74,15 @@ locale_t Utf8Ctype() {
 }
 
 int DisplayWidth(std::string_view text) {
+  // ASCII, the common case: a column for each character but NUL (which
+  // wcwidth counts as none, and every other control as one here).
+  int ascii_width = 0;
+  bool ascii = true;
+  for (const char c : text) {
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    ascii_width += c != '\0';
+  }
+  if (ascii) return ascii_width;
   const locale_t ctype = Utf8Ctype();
   // wcwidth reads the calling thread's locale: C.UTF-8 for the count.
   const locale_t previous = ctype != nullptr ? uselocale(ctype) : nullptr;

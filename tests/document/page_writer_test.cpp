@@ -206,11 +206,10 @@ std::string ExpectedMarkdown(int y, int m, const Settings& s) {
   for (const Day& day : days)
     out += "[" + Label(y, m, day.d) + "]: #" + Id(Heading(y, m, day)) + "\n";
   for (const Day& day : days) {
-    out += "\n";
+    out += "\n## " + Heading(y, m, day) + "\n";
     if (s.weeks && (day.d == 1 || Column(day.weekday, s.monday) == 0)) {
-      out += "Week " + std::to_string(s.monday ? day.iso_week : day.us_week) + "\n\n";
+      out += "\nWeek " + std::to_string(s.monday ? day.iso_week : day.us_week) + "\n";
     }
-    out += "## " + Heading(y, m, day) + "\n";
   }
   return out + "\n";
 }
@@ -220,14 +219,14 @@ std::string ExpectedOrg(int y, int m, const Settings& s) {
   out += Table(ExpectedGrid(y, m, s, [](int, int, int d) { return std::to_string(d); }), true);
   out += "\n";
   for (const Day& day : ChronoDays(y, m)) {
-    if (s.weeks && (day.d == 1 || Column(day.weekday, s.monday) == 0)) {
-      out += "Week " + std::to_string(s.monday ? day.iso_week : day.us_week) + "\n";
-    }
     out += "** " + Heading(y, m, day);
     if (y >= 0) {
       out += " <" + Label(y, m, day.d) + " " + std::string(kDays[day.weekday]).substr(0, 3) + ">";
     }
     out += "\n";
+    if (s.weeks && (day.d == 1 || Column(day.weekday, s.monday) == 0)) {
+      out += "Week " + std::to_string(s.monday ? day.iso_week : day.us_week) + "\n";
+    }
   }
   return out;
 }
@@ -415,13 +414,14 @@ TEST_F(PageWriterTest, DayFormatsAndBodyLines) {
       << o;
 }
 
-// Headings with the same text get ids made unique through the whole file,
-// the titles' included.
+// Headings with the same text get ids numbered through the whole file, the
+// titles' included; each slug has its own count, as the reader's
+// (ReadersTest.PandocFindsTheHeadingsOfABody).
 TEST(HeadingIdsTest, RepeatedHeadingsAndTheirSlugs) {
   HeadingIds ids;
   EXPECT_EQ(ids.Add("Saturday"), "saturday");
   EXPECT_EQ(ids.Add("Saturday"), "saturday-1");
-  EXPECT_EQ(ids.Add("saturday-1"), "saturday-1-1");
+  EXPECT_EQ(ids.Add("saturday-1"), "saturday-1");
   EXPECT_EQ(ids.Add("Saturday"), "saturday-2");
   EXPECT_EQ(ids.Add("%"), "");
   EXPECT_EQ(ids.Add(""), "-1");

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "document/heading_ids.h"
 #include "document/page_writer.h"
 #include "output/files.h"
 #include "support/locales.h"
@@ -73,9 +75,15 @@ std::string Unescaped(std::string html) {
   return html;
 }
 
+struct Heading {
+  int level;
+  std::string id;  // empty for a heading without one
+  std::string text;
+};
+
 struct Rendered {
-  std::map<std::string, std::string> heading_by_id;        // every heading's id and text
-  std::vector<std::string> day_headings;                   // the h2 texts, in order
+  std::vector<Heading> headings;                           // in the order of the file
+  std::map<std::string, int> headings_with_id;             // how many headings have each id
   std::vector<std::pair<std::string, std::string>> links;  // (link text, target id)
 };
 
@@ -83,19 +91,27 @@ void RenderWithPandoc(const std::string& path, Rendered& rendered) {
   const testing::CommandResult html =
       testing::RunCommand({"pandoc", "--from=gfm", "--to=html", "--wrap=none", path});
   ASSERT_EQ(html.status, 0);
-  // <hN id="ID">TEXT</hN> for the title and day headings.
+  // <hN id="ID">TEXT</hN> or <hN>TEXT</hN> for every heading.
   for (std::size_t at = 0; (at = html.out.find("<h", at)) != std::string::npos; ++at) {
     const char level = at + 2 < html.out.size() ? html.out[at + 2] : ' ';
-    const std::string open = std::string("<h") + level + " id=\"";
-    if ((level != '1' && level != '2') || html.out.compare(at, open.size(), open) != 0) continue;
-    const std::size_t id_end = html.out.find("\">", at + open.size());
-    const std::size_t text_end = html.out.find(std::string("</h") + level + ">", id_end);
+    if (level < '1' || level > '6' || at + 3 >= html.out.size()) continue;
+    const std::string with_id = std::string("<h") + level + " id=\"";
+    std::string id;
+    std::size_t text_start = 0;
+    if (html.out.compare(at, with_id.size(), with_id) == 0) {
+      const std::size_t id_end = html.out.find("\">", at + with_id.size());
+      id = Unescaped(html.out.substr(at + with_id.size(), id_end - at - with_id.size()));
+      text_start = id_end + 2;
+    } else if (html.out[at + 3] == '>') {
+      text_start = at + 4;
+    } else {
+      continue;
+    }
+    const std::size_t text_end = html.out.find(std::string("</h") + level + ">", text_start);
     ASSERT_NE(text_end, std::string::npos);
-    const std::string id = Unescaped(html.out.substr(at + open.size(), id_end - at - open.size()));
-    const std::string text = Unescaped(html.out.substr(id_end + 2, text_end - id_end - 2));
-    EXPECT_EQ(rendered.heading_by_id.count(id), 0U) << "two headings have the id " << id;
-    rendered.heading_by_id[id] = text;
-    if (level == '2') rendered.day_headings.push_back(text);
+    const std::string text = Unescaped(html.out.substr(text_start, text_end - text_start));
+    rendered.headings.push_back({level - '0', id, text});
+    if (!id.empty()) ++rendered.headings_with_id[id];
   }
   // <a href="#ID">TEXT</a> for the grid's links.
   const std::string open = "<a href=\"#";
@@ -116,23 +132,40 @@ int Length(const Month& month) {
 
 // Checks that every grid link of the rendered file names the id of a
 // heading, that the links are the days 1..length of each month in order,
-// and that each links to the day heading written in the same place.
-void ExpectEveryLinkResolves(const Rendered& rendered, const std::vector<Month>& months) {
+// and that each links to the day heading written in the same place: after
+// each month's title (h1), the day headings (h2), each followed by the
+// body_headings headings of its body.
+void ExpectEveryLinkResolves(const Rendered& rendered, const std::vector<Month>& months,
+                             std::size_t body_headings = 0) {
   std::size_t link = 0;
   std::size_t heading = 0;
   for (const Month& month : months) {
-    for (int d = 1; d <= Length(month); ++d, ++link, ++heading) {
+    ASSERT_LT(heading, rendered.headings.size());
+    EXPECT_EQ(rendered.headings[heading++].level, 1);
+    for (int d = 1; d <= Length(month); ++d, ++link, heading += 1 + body_headings) {
       ASSERT_LT(link, rendered.links.size());
-      ASSERT_LT(heading, rendered.day_headings.size());
+      ASSERT_LT(heading, rendered.headings.size());
+      const Heading& day_heading = rendered.headings[heading];
+      EXPECT_EQ(day_heading.level, 2);
       EXPECT_EQ(rendered.links[link].first, std::to_string(d));
-      const auto target = rendered.heading_by_id.find(rendered.links[link].second);
-      ASSERT_NE(target, rendered.heading_by_id.end())
+      EXPECT_EQ(rendered.links[link].second, day_heading.id)
+          << "day " << d << " links to the wrong heading";
+      const auto headings = rendered.headings_with_id.find(day_heading.id);
+      ASSERT_NE(headings, rendered.headings_with_id.end())
           << "no heading has the id " << rendered.links[link].second;
-      EXPECT_EQ(target->second, rendered.day_headings[heading]);
+      EXPECT_EQ(headings->second, 1) << "two headings have the id " << day_heading.id;
     }
   }
   EXPECT_EQ(link, rendered.links.size());
-  EXPECT_EQ(heading, rendered.day_headings.size());
+  EXPECT_EQ(heading, rendered.headings.size());
+}
+
+std::vector<std::string> DayHeadings(const Rendered& rendered) {
+  std::vector<std::string> texts;
+  for (const Heading& heading : rendered.headings) {
+    if (heading.level == 2) texts.push_back(heading.text);
+  }
+  return texts;
 }
 
 constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -156,16 +189,17 @@ TEST(ReadersTest, PandocResolvesEveryGridLinkOfTheDefaultHeadings) {
         RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths), rendered));
     ExpectEveryLinkResolves(rendered, kMonths);
     // The headings read as chrono's dates.
+    const std::vector<std::string> day_headings = DayHeadings(rendered);
     std::size_t h = 0;
     for (const Month& month : kMonths) {
       for (int d = 1; d <= Length(month); ++d, ++h) {
         const auto date =
             sys_days(year(month.y) / std::chrono::month(static_cast<unsigned>(month.m)) /
                      day(static_cast<unsigned>(d)));
-        ASSERT_LT(h, rendered.day_headings.size());
-        EXPECT_EQ(rendered.day_headings[h], std::string(kDays[weekday(date).c_encoding()]) + ", " +
-                                                std::to_string(d) + " " + kMonthNames[month.m - 1] +
-                                                " " + std::to_string(month.y));
+        ASSERT_LT(h, day_headings.size());
+        EXPECT_EQ(day_headings[h], std::string(kDays[weekday(date).c_encoding()]) + ", " +
+                                       std::to_string(d) + " " + kMonthNames[month.m - 1] + " " +
+                                       std::to_string(month.y));
       }
     }
   }
@@ -176,8 +210,10 @@ TEST(ReadersTest, PandocResolvesEveryGridLinkOfTheDefaultHeadings) {
 TEST(ReadersTest, PandocResolvesLinksToRepeatedAndUnusualHeadings) {
   VELM_REQUIRE_PROGRAM("pandoc", "pandoc");
   testing::ScratchDir dir("velm-readers");
-  for (const std::string format : {"%A", "%B", "Tag — %A_%d (x) [y] & <z> *%e* `c` \\ ~s~ #",
-                                   "日 %-d — Ünd", "%%", "%Y-%m-%d"}) {
+  // An empty or blank format gives no text: the heading is the date alone.
+  for (const std::string format :
+       {"%A", "%B", "Tag — %A_%d (x) [y] & <z> *%e* `c` \\ ~s~ #", "日 %-d — Ünd", "%%", "%Y-%m-%d",
+        "", " ", "  ", "\t", "İ %d", "İstanbul %A"}) {
     SCOPED_TRACE(format);
     PageOptions options;
     options.format = PageFormat::kMarkdown;
@@ -186,6 +222,77 @@ TEST(ReadersTest, PandocResolvesLinksToRepeatedAndUnusualHeadings) {
     ASSERT_NO_FATAL_FAILURE(
         RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths), rendered));
     ExpectEveryLinkResolves(rendered, kMonths);
+  }
+}
+
+// Body lines that the reader takes for headings are headings of the file:
+// the ids they take are not the days'. Each case's count is the headings
+// of one day's body.
+TEST(ReadersTest, PandocResolvesLinksPastHeadingsInTheBody) {
+  VELM_REQUIRE_PROGRAM("pandoc", "pandoc");
+  testing::ScratchDir dir("velm-readers");
+  struct Case {
+    std::string day;  // empty: the default heading
+    std::vector<std::string> body;
+    std::size_t headings;
+  };
+  const Case cases[] = {
+      {"x", {"# x"}, 1},
+      {"%A", {"### Notes", "", "Notes", "---", "", "- [ ] "}, 2},
+      {"%Y-%m-%d", {"## 2020-03-05"}, 1},
+      {"%A %-d", {"> # Sunday 2", "", "- ## Monday 3", "* # Notes"}, 3},
+      {"x", {"```", "# x", "```", "", "    # x", "", "\\# x", "#x", "***", "---"}, 0},
+      {"x", {"## *x* ##", "", "x", "==="}, 2},
+      {"", {"## Saturday, 1 January"}, 1},
+      {"%B", {"# January 2020"}, 1},
+      {"x", {"## [x](http://a.b) `c  d` &amp; _e_ to_do", "#"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.day + " / " + c.body.front());
+    PageOptions options;
+    options.format = PageFormat::kMarkdown;
+    if (!c.day.empty()) options.day = DayFormat::Parse(c.day);
+    options.body = c.body;
+    Rendered rendered;
+    ASSERT_NO_FATAL_FAILURE(
+        RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths), rendered));
+    ExpectEveryLinkResolves(rendered, kMonths, c.headings);
+  }
+}
+
+// The headings velm finds among body lines, and their slugs, are those the
+// reader finds and the ids it gives them.
+TEST(ReadersTest, PandocFindsTheHeadingsOfABody) {
+  VELM_REQUIRE_PROGRAM("pandoc", "pandoc");
+  testing::ScratchDir dir("velm-readers");
+  const std::vector<std::vector<std::string>> bodies = {
+      {"# x", "## x ##", "### x #no", "#### x\\#", "####### x", "#x", " # x", "    # x"},
+      {"a", "b", "===", "", "c", "--", "", "---", "", "d", "- e", "---"},
+      {"> # q", "> > ## qq", "- # li", "1. ## one", "+ x", "  # under the item"},
+      {"- a", "---", "> b", "> ---", "", "c", "-", "", "d", "- ", "", "e", "- f"},
+      {"```", "# in code", "````", "# still", "```", "", "~~~ x", "# tilde", "~~~", "# after"},
+      {"## *a* **b** _c_ __d__ to_do e_ _f", "## `x  y` ``a`b``", "## [t](u) ![i](j.png) [n]"},
+      {"## &amp; &lt; &#42; &#x41; &copy; &bogus; x", "## \\* \\_ \\\\ \\a"},
+      {"## İ É Straße ǅ", "## \t spaced   out \t", "#"},
+      // The reader counts each slug on its own: "a-1" twice.
+      {"## a", "## A", "## a-1", "## !", "## -1", "## ?", "## a"},
+  };
+  for (const std::vector<std::string>& body : bodies) {
+    SCOPED_TRACE(body.front());
+    std::string text = "# start\n\n";
+    for (const std::string& line : body) text += line + "\n";
+    const std::string path = dir / "body.md";
+    std::ofstream(path, std::ios::binary) << text;
+    Rendered rendered;
+    ASSERT_NO_FATAL_FAILURE(RenderWithPandoc(path, rendered));
+    std::vector<std::string> ids;
+    for (const Heading& heading : rendered.headings) ids.push_back(heading.id);
+    HeadingIds expected_ids;
+    std::vector<std::string> expected{expected_ids.Add("start")};
+    for (const std::string& heading : BodyHeadings(body)) {
+      expected.push_back(expected_ids.Add(heading));
+    }
+    EXPECT_EQ(ids, expected);
   }
 }
 
@@ -203,10 +310,11 @@ TEST(ReadersTest, PandocResolvesLinksInLocaleNames) {
         RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths), rendered));
     ExpectEveryLinkResolves(rendered, kMonths);
     const std::string march = options.names->month_in_date[2];
+    const std::vector<std::string> day_headings = DayHeadings(rendered);
     EXPECT_NE(
-        std::find_if(rendered.day_headings.begin(), rendered.day_headings.end(),
+        std::find_if(day_headings.begin(), day_headings.end(),
                      [&](const std::string& h) { return h.find(march) != std::string::npos; }),
-        rendered.day_headings.end());
+        day_headings.end());
   }
 }
 
