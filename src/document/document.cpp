@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "calendar/calendar.h"
+#include "document/text_layout.h"
 #include "numbers/numbers.h"
 #include "output/files.h"
 
@@ -15,14 +16,11 @@ constexpr Channel kFile = Channel::kFile1;
 constexpr Channel kScreen = Channel::kScreen;
 constexpr Separator kContinue = Separator::kContinue;
 constexpr Separator kEnd = Separator::kEnd;
-constexpr int kTitleWidth = 35;
-constexpr std::string_view kCellFormat = "##   ";
 constexpr long double kCellWidth = 5;
 // A grid row ends after the cell that leaves the file's print position beyond
 // 31: after every Saturday cell (Saturday's cell ends at position 35).
 constexpr std::uint8_t kBreakPosition = 31;
 constexpr std::string_view kHeader = "Su    M   Tu    W   Th    F   Sa";
-constexpr std::string_view kHeading = "Day by day for ";
 constexpr std::string_view kJournalTail = "-- \r";
 constexpr std::string_view kScreenJournalTail = "-- ";
 
@@ -46,7 +44,7 @@ float Next(float counter) { return ToSingle(static_cast<long double>(counter) + 
 void WriteTitle(Runtime& rt, const std::string& month_name, float year) {
   const std::string title = TrimTrailingBlanks(month_name) + "," + NumberText(year);
   const auto title_column =
-      static_cast<std::int16_t>((kTitleWidth - static_cast<int>(title.size())) / 2);
+      static_cast<std::int16_t>((kTextTitleWidth - static_cast<int>(title.size())) / 2);
   PrintTab(rt, kFile, title_column);
   PrintText(rt, kFile, title, kEnd);
   PrintTab(rt, kScreen, title_column);
@@ -73,8 +71,8 @@ void WriteGrid(Runtime& rt, float first_weekday, float month_length) {
 
   const float last_day = month_length;  // read once, before the first pass
   for (float day = 1; day <= last_day; day = Next(day)) {
-    PrintFormatted(rt, kScreen, kCellFormat, day, kContinue);
-    PrintFormatted(rt, kFile, kCellFormat, day, kContinue);
+    PrintFormatted(rt, kScreen, kTextCellFormat, day, kContinue);
+    PrintFormatted(rt, kFile, kTextCellFormat, day, kContinue);
     // A row break: CR and a line end in the file, a line end on the screen.
     // It is decided on the file's own print position, so a redirected screen
     // echo cannot change the file.
@@ -94,7 +92,7 @@ void WriteGrid(Runtime& rt, float first_weekday, float month_length) {
 void WriteHeading(Runtime& rt, const std::string& month_name, float year) {
   const std::string year_text = NumberText(year);
   const auto heading = [&](Channel channel) {
-    PrintText(rt, channel, kHeading, kContinue);
+    PrintText(rt, channel, kJournalHeading, kContinue);
     PrintText(rt, channel, month_name, kContinue);
     PrintText(rt, channel, year_text, kEnd);
   };

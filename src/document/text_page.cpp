@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/text_layout.h"
 #include "document/utf8.h"
 #include "numbers/numbers.h"
 
@@ -15,12 +16,9 @@ constexpr Channel kFile = Channel::kFile1;
 constexpr Channel kScreen = Channel::kScreen;
 constexpr Separator kContinue = Separator::kContinue;
 constexpr Separator kEnd = Separator::kEnd;
-constexpr int kTitleWidth = 35;  // for the 7 columns of 5 of velm's names
-constexpr int kGap = 3;          // blanks after each cell
-constexpr int kNameWidth = 2;    // the narrowest column: two digits
+constexpr int kGap = 3;        // blanks after each cell
+constexpr int kNameWidth = 2;  // the narrowest column: two digits
 constexpr std::string_view kWeekHeader = "Wk";
-constexpr std::string_view kWeekCellFormat = "##   ";
-constexpr std::string_view kHeading = "Day by day for ";
 constexpr std::string_view kJournalTail = "-- ";
 
 // What a line ends with: a plain line end, or one that the original line
@@ -79,7 +77,7 @@ void WriteGrid(const Writer& w, const MonthPage& page) {
   // column 2).
   const std::string title =
       TrimTrailingBlanks(w.names.month[m]) + "," + NumberText(page.year_value);
-  const int width = kTitleWidth + week_column + 7 * (w.name_width - kNameWidth);
+  const int width = kTextTitleWidth + week_column + 7 * (w.name_width - kNameWidth);
   const int column = (width - DisplayWidth(title)) / 2;
   w.Text(std::string(column > 1 ? static_cast<std::size_t>(column - 1) : 0, ' '));
   w.Line(title, End::kPlain);
@@ -102,7 +100,7 @@ void WriteGrid(const Writer& w, const MonthPage& page) {
   for (std::size_t r = 0; r < page.rows.size(); ++r) {
     const PageRow& row = page.rows[r];
     if (w.week_numbers) {
-      PrintFormatted(w.rt, w.channel, kWeekCellFormat, static_cast<float>(row.week), kContinue);
+      PrintFormatted(w.rt, w.channel, kTextCellFormat, static_cast<float>(row.week), kContinue);
     }
     int first = 0;
     if (r == 0) {
@@ -122,7 +120,7 @@ void WriteJournal(const Writer& w, const MonthPage& page, bool first_week_only) 
   const auto m = static_cast<std::size_t>(page.month - 1);
   w.LineEnd(End::kPlain);
   w.LineEnd(End::kPlain);
-  w.Text(kHeading);
+  w.Text(kJournalHeading);
   w.Text(w.names.month[m]);
   w.Line(NumberText(page.year_value), End::kPlain);
 
