@@ -3,6 +3,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -403,6 +404,52 @@ bool YearEnds(const std::vector<DayFormat::Piece>& pieces, const CalendarNames& 
   return false;
 }
 
+// The position in the slug of every heading of the format where its year
+// starts, when that is the same for all and nothing follows the year: the
+// year after numbers of a fixed width ("%d.%m.%Y": "01012000"), nullopt
+// for another format. The slug starts with a digit, as no title's does.
+std::optional<std::size_t> YearAfterFixedNumbers(const std::vector<DayFormat::Piece>& pieces) {
+  std::size_t first = 0;
+  if (first < pieces.size() && AllBlank(pieces[first])) ++first;
+  std::size_t last = pieces.size();
+  while (last > first && AllBlank(pieces[last - 1])) --last;
+  if (last - first < 2 || pieces[last - 1].conversion != 'Y' || pieces[first].conversion == 0) {
+    return std::nullopt;
+  }
+  std::size_t at = 0;
+  for (std::size_t i = first; i + 1 < last; ++i) {
+    const DayFormat::Piece& piece = pieces[i];
+    if (piece.conversion == 0) {
+      // Blanks between two numbers read as one.
+      std::string text;
+      for (const char c : piece.text) {
+        if (!IsBlank(c) || text.empty() || text.back() != ' ') text += IsBlank(c) ? ' ' : c;
+      }
+      at += HeadingSlug(text).size();
+      continue;
+    }
+    static constexpr std::string_view kWidths = "d2m2V2j3u1";
+    const std::size_t known = kWidths.find(piece.conversion);
+    if (piece.unpadded || known == std::string_view::npos || known % 2 != 0) return std::nullopt;
+    at += static_cast<std::size_t>(kWidths[known + 1] - '0');
+  }
+  return at;
+}
+
+// The year of a slug that is its fixed numbers and the year (see
+// YearAfterFixedNumbers), or nullopt.
+std::optional<std::int64_t> YearAt(std::string_view slug, std::size_t at) {
+  if (slug.size() <= at) return std::nullopt;
+  std::string_view year = slug.substr(at);
+  const bool negative = year[0] == '-';
+  if (negative) year.remove_prefix(1);
+  if (!IsPlainNumber(year) || year.find_first_not_of("0123456789") != std::string_view::npos ||
+      (negative && year == "0")) {
+    return std::nullopt;
+  }
+  return negative ? -NumberOf(year) : NumberOf(year);
+}
+
 }  // namespace
 
 std::string HeadingSlug(std::string_view text) {
@@ -433,12 +480,14 @@ std::string HeadingSlug(std::string_view text) {
 
 std::optional<std::int64_t> IdYear(std::string_view slug) {
   const std::string_view id = slug;
-  // 1. A leading number, followed by "-" or the end.
+  // 1. A leading number, followed by "-" or the end; it may have zeros in
+  //    front, as a date's four-digit year has ("0005-01-01").
   const bool negative = !id.empty() && id[0] == '-';
   std::size_t end = negative ? 1 : 0;
   while (end < id.size() && IsDigit(id[end])) ++end;
   const std::string_view lead = id.substr(negative ? 1 : 0, end - (negative ? 1 : 0));
-  if (IsPlainNumber(lead) && (end == id.size() || id[end] == '-') && !(negative && lead == "0")) {
+  if (!lead.empty() && lead.size() <= 18 && (end == id.size() || id[end] == '-') &&
+      !(negative && NumberOf(lead) == 0)) {
     return negative ? -NumberOf(lead) : NumberOf(lead);
   }
   // 2. From the end, past the "-N" suffixes (each after a digit), the first
@@ -526,7 +575,11 @@ HeadingPlan PlanHeadings(const PageOptions& options, const CalendarNames& names)
   // The day headings: with the year first or last, or (without numbers) a
   // few texts that come again and again.
   const std::vector<DayFormat::Piece>& pieces = DayHeadingFormat(options).pieces();
-  bool days_dated = YearLeads(pieces) || YearEnds(pieces, names);
+  plan.year_at = YearAfterFixedNumbers(pieces);
+  // A format of blanks only gives headings of the date alone: 2000-01-01.
+  const bool date_alone = std::all_of(pieces.begin(), pieces.end(), AllBlank);
+  bool days_dated =
+      date_alone || YearLeads(pieces) || YearEnds(pieces, names) || plan.year_at.has_value();
   if (!days_dated) {
     bool numbers = false;
     for (const DayFormat::Piece& piece : pieces) {
@@ -552,15 +605,15 @@ HeadingPlan PlanHeadings(const PageOptions& options, const CalendarNames& names)
 HeadingIds::HeadingIds(HeadingPlan plan)
     : lasting_(plan.lasting.begin(), plan.lasting.end()),
       body_(std::move(plan.body)),
-      dated_(plan.dated) {}
+      dated_(plan.dated),
+      year_at_(plan.year_at) {}
 
 void HeadingIds::StartPage(std::int64_t year) {
   if (dated_ && year_ && year > *year_) {
     // No later title or day heading can have a slug of an earlier year.
-    for (auto it = count_.begin(); it != count_.end();) {
-      const std::optional<std::int64_t> slug_year = IdYear(it->first);
-      if (slug_year && *slug_year < year && lasting_.count(it->first) == 0) {
-        it = count_.erase(it);
+    for (auto it = counts_.begin(); it != counts_.end();) {
+      if (it->second.year < year && lasting_.count(it->first) == 0) {
+        it = counts_.erase(it);
       } else {
         ++it;
       }
@@ -572,8 +625,12 @@ void HeadingIds::StartPage(std::int64_t year) {
 
 std::string HeadingIds::AddSlug(const std::string& slug) {
   // A heading outside the plan: keep every count from here on.
-  if (dated_ && lasting_.count(slug) == 0 && IdYear(slug) != year_) dated_ = false;
-  const std::uint64_t before = count_[slug]++;
+  if (dated_ && lasting_.count(slug) == 0 && IdYear(slug) != year_ &&
+      !(year_at_ && YearAt(slug, *year_at_) == year_)) {
+    dated_ = false;
+  }
+  const auto [it, first] = counts_.try_emplace(slug, Count{0, year_.value_or(0)});
+  const std::uint64_t before = it->second.headings++;
   return before == 0 ? slug : slug + "-" + std::to_string(before);
 }
 

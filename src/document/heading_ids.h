@@ -8,9 +8,9 @@
 // apart; GitHub's pages would give the last one a-1-1.)
 //
 // The bookkeeping costs O(1) per heading, and over many months it stays
-// small: the count of a slug that carries the year of its page (IdYear) is
-// forgotten when a later year begins, as long as no later heading can have
-// that slug (HeadingPlan).
+// small: the count of a slug is forgotten when a later year begins, where
+// the plan of the headings (HeadingPlan) shows that no later heading can
+// have that slug.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +31,10 @@ std::string HeadingSlug(std::string_view text);
 
 // Returns the year a slug carries, or nullopt for one that carries none. It
 // is the leading number of a slug that starts with one and "-" or nothing
-// after it ("2000-01-01", "-5-01-01", "2000"); otherwise the last number
-// after a letter and a "-" ("saturday-1-january-2000"), or after a letter
-// and "--" for a negative year ("january--5"). The numbers are written as
-// std::to_string writes them.
+// after it ("2000-01-01", "0005-01-01", "-5-01-01", "2000"); otherwise the
+// last number after a letter and a "-" ("saturday-1-january-2000"), or
+// after a letter and "--" for a negative year ("january--5"), written as
+// std::to_string writes it.
 std::optional<std::int64_t> IdYear(std::string_view slug);
 
 // Returns the texts, as the reader shows them, of the headings among a
@@ -51,8 +51,12 @@ struct HeadingPlan {
   // The slugs of the body's headings, in their order under each day.
   std::vector<std::string> body;
   // True when the slug of every other heading (the titles and the day
-  // headings) carries the year of its page.
+  // headings) tells the year of its page, so that no heading of another
+  // year can have it: the titles' and the day headings' slugs carry it
+  // (IdYear), or the day headings' have it after numbers of a fixed width.
   bool dated = false;
+  // Where the year starts in the day headings' slugs of that last kind.
+  std::optional<std::size_t> year_at;
 };
 
 // Returns the plan of the markdown pages written with the options and names.
@@ -79,16 +83,20 @@ class HeadingIds {
   // The slugs of the body's headings, in their order under each day.
   const std::vector<std::string>& body() const { return body_; }
   // The number of slugs counted, for the tests of memory.
-  std::size_t size() const { return count_.size(); }
+  std::size_t size() const { return counts_.size(); }
   // False once every count is kept for the rest of the file.
   bool forgets() const { return dated_; }
 
  private:
-  // The headings so far with each slug.
-  std::unordered_map<std::string, std::uint64_t> count_;
+  struct Count {
+    std::uint64_t headings = 0;  // so far with the slug
+    std::int64_t year = 0;       // of the page of the first
+  };
+  std::unordered_map<std::string, Count> counts_;
   std::unordered_set<std::string> lasting_;
   std::vector<std::string> body_;
   bool dated_ = false;
+  std::optional<std::size_t> year_at_;
   std::optional<std::int64_t> year_;
 };
 

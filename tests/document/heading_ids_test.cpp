@@ -38,7 +38,11 @@ TEST(IdYearTest, TheYearASlugCarries) {
       {"märz-2000", 2000},
       {"saturday", std::nullopt},
       {"saturday-1", 1},  // what a heading "Saturday 1" carries
-      {"01-01-2000", std::nullopt},
+      {"0005-01-01", 5},
+      {"-005-01-01", -5},
+      {"0000-01-01", 0},
+      {"-000-01-01", std::nullopt},
+      {"01-01-2000", 1},
       {"january_2000", std::nullopt},
       {"january-02000", std::nullopt},
       {"january--0", std::nullopt},
@@ -82,31 +86,40 @@ TEST(HeadingIdsTest, LongRunsGiveTheReadersIdsAndForgetPastYears) {
   testing::ScratchDir dir("velm-ids");
   ASSERT_TRUE(dir.ok());
   struct Case {
-    std::string day;  // empty: the default heading
+    std::optional<std::string> day;  // none: the default heading
     std::vector<std::string> body;
     int first_year, years;
     bool forgets;
   };
   const Case cases[] = {
-      {"", {}, 1998, 8, true},
-      {"", {"## Saturday, 1 January"}, 1998, 8, true},
-      {"", {}, -3, 6, true},  // negative years and year 0
+      {std::nullopt, {}, 1998, 8, true},
+      {std::nullopt, {"## Saturday, 1 January"}, 1998, 8, true},
+      {std::nullopt, {}, -3, 6, true},  // negative years and year 0
       {"%A", {"### Notes"}, 2000, 4, true},
       {"%B", {"# January 2000", "- [ ] "}, 1999, 3, true},  // a body heading that is a title
       {"%Y-%m-%d", {"## 2000-03-05"}, 1999, 3, true},       // a body heading that is a day
       {"%A %Y", {}, 1999, 4, true},
       {"%a, %d. %B %Y", {"Notes", "==="}, 1999, 3, true},
       {"%Y", {}, 1999, 4, true},
+      {"%d.%m.%Y", {}, 1998, 4, true},              // the year after fixed numbers
+      {"%m/%d/%Y", {"# 01012000"}, 1999, 3, true},  // a body heading that is a day
+      {"%d %m %Y", {}, -2, 4, true},                // "01-01--2"
+      {"%j%u %Y", {}, 1999, 2, true},
+      {"%-d.%m.%Y", {}, 1999, 2, false},  // "1112000": 1 November or 11 January
+      {"%e.%m.%Y", {}, 1999, 2, false},
+      {"Day %d.%m.%Y", {}, 1999, 2, false},
       {"%d %B", {}, 1999, 3, false},  // no year: every count is kept
-      {"", {}, 2000, 1, true},
-      {" ", {}, 1999, 3, false},  // the date alone
+      {" ", {}, 1999, 3, true},       // the date alone
+      {"", {}, -2, 4, true},          // "-002-01-01", "0000-01-01"
+      {"%%", {}, 1999, 2, false},     // "% 2000-01-01": the date after a text
       {"Week %V, %Y", {}, 1999, 3, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "'" << c.day << "' from " << c.first_year);
+    SCOPED_TRACE(::testing::Message()
+                 << "'" << c.day.value_or("(default)") << "' from " << c.first_year);
     PageOptions options;
     options.format = PageFormat::kMarkdown;
-    if (!c.day.empty()) options.day = DayFormat::Parse(c.day);
+    if (c.day) options.day = DayFormat::Parse(*c.day);
     options.body = c.body;
     const std::vector<Month> months = MonthsOf(c.first_year, c.years);
 
