@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <utility>
 
 #include "document/markup.h"
+#include "document/slug_table.h"
 #include "document/utf8.h"
 
 namespace velm {
@@ -450,17 +452,23 @@ std::optional<std::int64_t> YearAt(std::string_view slug, std::size_t at) {
   return negative ? -NumberOf(year) : NumberOf(year);
 }
 
+template <std::size_t N>
+bool InRanges(const std::array<CodeRange, N>& ranges, char32_t c) {
+  const auto after =
+      std::upper_bound(ranges.begin(), ranges.end(), c,
+                       [](char32_t value, const CodeRange& r) { return value < r.first; });
+  return after != ranges.begin() && c <= std::prev(after)->last;
+}
+
 }  // namespace
 
 std::string HeadingSlug(std::string_view text) {
   const locale_t ctype = Utf8Ctype();
   std::string slug;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t start = i;
     const char32_t c = NextUtf8Character(text, i);
     if (c == kIllFormedUtf8) continue;
-    const auto wide = static_cast<wint_t>(c);
-    if (c == ' ' || c == '\t' || c == 0xA0) {
+    if (c == ' ' || c == '\t' || InRanges(kSlugSpaces, c)) {
       slug += '-';
     } else if (c == '-' || c == '_') {
       slug += static_cast<char>(c);
@@ -469,10 +477,10 @@ std::string HeadingSlug(std::string_view text) {
       if (c >= 'A' && c <= 'Z') slug += static_cast<char>(c - 'A' + 'a');
     } else if (c == kCapitalIWithDotAbove) {
       slug += "i\xCC\x87";  // its full lower case: "i" and a combining dot above
-    } else if (ctype != nullptr && iswalnum_l(wide, ctype) != 0) {
-      AppendUtf8(slug, static_cast<char32_t>(towlower_l(wide, ctype)));
-    } else if (DisplayWidth(text.substr(start, i - start)) == 0) {
-      slug.append(text.substr(start, i - start));  // a combining mark
+    } else if (InRanges(kSlugKeeps, c)) {
+      AppendUtf8(slug, ctype != nullptr
+                           ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), ctype))
+                           : c);
     }
   }
   return slug;

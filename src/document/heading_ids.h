@@ -1,7 +1,8 @@
 // The ids a markdown reader gives the headings of a file, so that links can
 // name them. A heading's slug is its text in lower case with letters,
-// digits, marks, "-" and "_" kept, each blank made a "-" and everything else
-// dropped. The first heading with a slug has it as its id, the next ones
+// numbers, marks, connector punctuation ("_", "‿") and "-" kept, each blank
+// or other space made a "-" and everything else dropped (document/
+// slug_table.h). The first heading with a slug has it as its id, the next ones
 // slug-1, slug-2 ...: a count for each slug, as GitHub's markdown reader of
 // pandoc counts. (That count does not look at other slugs: after "a" and
 // "A" a heading "a-1" has the id a-1 too, and no link can tell the two

@@ -434,6 +434,9 @@ TEST(HeadingIdsTest, RepeatedHeadingsAndTheirSlugs) {
       {"März — Ünd_Straße", "märz--ünd_straße"},
       {"É\xCC\x81t\xC3\xA9 (x) [y]!", "é\xCC\x81té-x-y"},
       {"\xE5\x9C\x9F\xE6\x9B\x9C", "\xE5\x9C\x9F\xE6\x9B\x9C"},
+      {"\u0130stanbul", "i\u0307stanbul"},
+      {"a\u200Cb\u00ADc\u2003d\u203Fe", "abc-d\u203Fe"},
+      {"\u00B2\u00BD\u2460 \u24B6x", "\u00B2\u00BD\u2460-x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -213,7 +213,11 @@ TEST(ReadersTest, PandocResolvesLinksToRepeatedAndUnusualHeadings) {
   // An empty or blank format gives no text: the heading is the date alone.
   for (const std::string format :
        {"%A", "%B", "Tag — %A_%d (x) [y] & <z> *%e* `c` \\ ~s~ #", "日 %-d — Ünd", "%%", "%Y-%m-%d",
-        "", " ", "  ", "\t", "İ %d", "İstanbul %A"}) {
+        "", " ", "  ", "\t", "İ %d", "İstanbul %A",
+        // format characters (a zero-width non-joiner, a soft hyphen), other
+        // spaces, connector punctuation, numbers that are not digits,
+        // circled letters
+        "a\u200Cb\u00ADc\u2003d\u203Fe %d \u00B2\u00BD \u24B6x"}) {
     SCOPED_TRACE(format);
     PageOptions options;
     options.format = PageFormat::kMarkdown;
