@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "document/heading_ids.h"
+
 namespace velm {
 namespace {
 
@@ -460,6 +462,11 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   }
   // After "--" every element is an argument.
   for (int i = optind; i < argc; ++i) positional.push_back(storage[static_cast<std::size_t>(i)]);
+  if (options.page.format == PageFormat::kMarkdown && BodyLeavesBlockOpen(options.page.body)) {
+    return Error(
+        "option '--body': its lines open a code block or an HTML comment they do not close, "
+        "which would swallow the headings after them");
+  }
   // Markdown and org are written with LF: asking for it is no fault.
   if (line_ends_given && options.page.format != PageFormat::kText &&
       options.page.line_ends != LineEnds::kLf) {

@@ -519,18 +519,36 @@ std::optional<std::int64_t> IdYear(std::string_view slug) {
   }
 }
 
-std::vector<std::string> BodyHeadings(const std::vector<std::string>& lines) {
+namespace {
+
+// What the reader finds among a day's body lines.
+struct BodyBlocks {
+  std::vector<std::string> headings;  // their texts
+  bool left_open = false;             // a code block or comment runs past the last line
+};
+
+BodyBlocks ReadBody(const std::vector<std::string>& lines) {
   std::vector<std::string> headings;
   std::string paragraph;  // the open paragraph's text
   bool open = false;
   std::string paragraph_markers;  // of the quotes and list items it stands in
   std::pair<char, std::size_t> fence{0, 0};
+  bool comment = false;  // inside an HTML comment: "<!--" until "-->"
   for (const std::string& whole : lines) {
     std::string_view line = whole;
     const std::string markers = StripContainers(line);
     const bool contained = !markers.empty();
     const auto [columns, bytes] = Indent(line);
     const std::string_view text = line.substr(bytes);
+    if (comment) {
+      comment = whole.find("-->") == std::string::npos;
+      continue;
+    }
+    if (fence.first == 0 && columns <= 3 && text.starts_with("<!--")) {
+      comment = text.find("-->", 4) == std::string_view::npos;
+      open = false;
+      continue;
+    }
     if (fence.first != 0) {
       // Inside a code block until a fence of the same kind, at least as long.
       const auto closing = FenceOf(TrimBlanks(text));
@@ -564,7 +582,17 @@ std::vector<std::string> BodyHeadings(const std::vector<std::string>& lines) {
       open = true;
     }
   }
-  return headings;
+  return {std::move(headings), fence.first != 0 || comment};
+}
+
+}  // namespace
+
+std::vector<std::string> BodyHeadings(const std::vector<std::string>& lines) {
+  return ReadBody(lines).headings;
+}
+
+bool BodyLeavesBlockOpen(const std::vector<std::string>& lines) {
+  return ReadBody(lines).left_open;
 }
 
 HeadingPlan PlanHeadings(const PageOptions& options, const CalendarNames& names) {

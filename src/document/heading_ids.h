@@ -43,6 +43,11 @@ std::optional<std::int64_t> IdYear(std::string_view slug);
 // "---", also inside a quote or a list item; not the lines of code.
 std::vector<std::string> BodyHeadings(const std::vector<std::string>& lines);
 
+// Returns true when a day's body lines open a code block ("```") or an HTML
+// comment ("<!--") that they do not close: the reader would take the rest
+// of the file, every later day's heading with it, for its text.
+bool BodyLeavesBlockOpen(const std::vector<std::string>& lines);
+
 // What the headings of the pages written with a set of options can be,
 // apart from their dates.
 struct HeadingPlan {

@@ -225,5 +225,30 @@ TEST(BodyHeadingsTest, WhichLinesAreHeadings) {
   }
 }
 
+TEST(BodyHeadingsTest, BlocksLeftOpen) {
+  struct Case {
+    std::vector<std::string> body;
+    bool open;
+  };
+  const Case cases[] = {
+      {{"- [ ] "}, false},
+      {{"```"}, true},
+      {{"```", "x", "```"}, false},
+      {{"````", "```"}, true},
+      {{"> ```"}, true},
+      {{"    ```"}, false},  // indented code
+      {{"``` a`b"}, false},  // not a fence: a "`" after it
+      {{"<!-- x"}, true},
+      {{"<!-- x -->"}, false},
+      {{"<!--", "# x", "-->", "# y"}, false},
+      {{"```", "<!--", "```"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.front());
+    EXPECT_EQ(BodyLeavesBlockOpen(c.body), c.open);
+  }
+  EXPECT_EQ(BodyHeadings({"<!--", "# x", "-->", "# y"}), std::vector<std::string>{"y"});
+}
+
 }  // namespace
 }  // namespace velm

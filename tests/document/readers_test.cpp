@@ -278,6 +278,7 @@ TEST(ReadersTest, PandocFindsTheHeadingsOfABody) {
       {"## *a* **b** _c_ __d__ to_do e_ _f", "## `x  y` ``a`b``", "## [t](u) ![i](j.png) [n]"},
       {"## &amp; &lt; &#42; &#x41; &copy; &bogus; x", "## \\* \\_ \\\\ \\a"},
       {"## İ É Straße ǅ", "## \t spaced   out \t", "#"},
+      {"<!--", "# hidden", "-->", "# shown", "<!-- one line -->", "# also"},
       // The reader counts each slug on its own: "a-1" twice.
       {"## a", "## A", "## a-1", "## !", "## -1", "## ?", "## a"},
   };
