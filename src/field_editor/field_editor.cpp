@@ -143,14 +143,14 @@ std::string WithoutTrailingBlanks(const std::string& text) {
 
 }  // namespace
 
-FieldAnswer EditField(Console& console, const FieldSpec& spec) {
+FieldAnswer EditField(Console& console, const FieldSpec& field_spec) {
   // Entry:
   //   1. Row 12, column 2, visibility unchanged.
   //   2. The buffer: the default text padded with blanks to the length.
   //   3. start is the cursor column read now; column = start, position = 1.
   SetCursor(console, kFieldRow, kFieldColumn);
-  Field f{console, spec.default_text, spec.length};
-  if (static_cast<int>(spec.default_text.size()) > f.length) {
+  Field f{console, field_spec.default_text, field_spec.length};
+  if (static_cast<int>(field_spec.default_text.size()) > f.length) {
     RaiseRunTimeError(code::kIllegalFunctionCall, kSiteDefaultTooLong);
   }
   f.buffer.resize(static_cast<std::size_t>(f.length), ' ');
@@ -200,10 +200,10 @@ FieldAnswer EditField(Console& console, const FieldSpec& spec) {
       DeleteUnderCursor(f);
     } else if (key_code == kBackspace) {
       if (f.position > 1) EraseToTheLeft(f);
-    } else if (spec.numeric) {
+    } else if (field_spec.numeric) {
       TypeNumeric(f, key);
     } else {
-      TypeText(f, key, spec.insert);
+      TypeText(f, key, field_spec.insert);
     }
   }
 }

@@ -26,7 +26,7 @@ struct FieldAnswer {
   bool left_by_arrow = false;  // Up or Down ended the edit
 };
 
-// Edits a field of spec.length cells on row 12 from column 2.
+// Edits a field of field_spec.length cells on row 12 from column 2.
 //
 // The buffer starts as the default text padded with blanks to the field's
 // length; it is not drawn. Enter or Esc ends the edit with the buffer
@@ -39,6 +39,6 @@ struct FieldAnswer {
 // (only a field length of 0 allows that). Positioning past column 80 (a
 // field length above 79) is refused by SetCursor with error 5. Throws
 // InputExhausted when the keys run out before the edit ends.
-FieldAnswer EditField(Console& console, const FieldSpec& spec);
+FieldAnswer EditField(Console& console, const FieldSpec& field_spec);
 
 }  // namespace velm

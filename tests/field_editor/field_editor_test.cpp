@@ -434,13 +434,13 @@ TEST(EditField, SecondCtrlCInARowOnTheTerminalEndsAsAnInterrupt) {
   const std::string ctrl_c = "\x03";
   for (const bool numeric : {false, true}) {
     SCOPED_TRACE(numeric ? "numeric" : "text");
-    const FieldSpec spec{.length = 10, .numeric = numeric, .insert = true};
+    const FieldSpec field_spec{.length = 10, .numeric = numeric, .insert = true};
     {
       Console c;
       TypedHost host({"1", ctrl_c, ctrl_c, kEnter}, 10);
       c.host = &host;
       try {
-        EditField(c, spec);
+        EditField(c, field_spec);
         ADD_FAILURE() << "the field ended normally";
       } catch (const SignalEnding& ending) {
         EXPECT_EQ(ending.signal_number(), SIGINT);
@@ -453,7 +453,7 @@ TEST(EditField, SecondCtrlCInARowOnTheTerminalEndsAsAnInterrupt) {
       Console c;
       TypedHost host({"1", ctrl_c, "2", ctrl_c, kEnter}, 10);
       c.host = &host;
-      EXPECT_EQ(EditField(c, spec).text, "12");
+      EXPECT_EQ(EditField(c, field_spec).text, "12");
       EXPECT_EQ(c.bells, 2u);
     }
   }
