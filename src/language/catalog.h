@@ -55,7 +55,9 @@ class Catalog {
     Span message;
     Span translation;
   };
-  std::string_view Text(Span span) const { return std::string_view(data_).substr(span.offset, span.size); }
+  std::string_view Text(Span span) const {
+    return std::string_view(data_).substr(span.offset, span.size);
+  }
 
   std::string data_;  // the file's bytes
   std::vector<Entry> entries_;

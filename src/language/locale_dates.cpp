@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "language/catalog.h"
 #include "modules/module.h"
 
 namespace velm {
@@ -19,7 +20,13 @@ std::string Checked(long length, const std::array<char, kTextSize>& out) {
 }  // namespace
 
 LocaleDates::Opened LocaleDates::Open(const std::string& locale) {
-  const ModuleResult module = OpenModule(kDatesModule, kDatesInterfaceVersion, kDatesPackage);
+  return Open(locale, ModuleFolders(ProgramPath()));
+}
+
+LocaleDates::Opened LocaleDates::Open(const std::string& locale,
+                                      const std::vector<std::string>& module_folders) {
+  const ModuleResult module =
+      OpenModuleIn(module_folders, kDatesModule, kDatesInterfaceVersion, kDatesPackage);
   if (module.table == nullptr) return {nullptr, module.error};
   const auto* interface = static_cast<const DatesInterface*>(module.table);
   std::array<char, kTextSize> error{};

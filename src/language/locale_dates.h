@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "language/date_patterns.h"
 
@@ -19,10 +20,11 @@ class LocaleDates {
     std::string error;  // one line: the module that cannot be loaded, or ICU's reason
   };
 
-  // Opens the dates module and makes the locale's formatters (a name as the
-  // C library takes it: "de_DE.UTF-8"). On failure returns a null dates and
-  // the error.
+  // Opens the dates module from velm's module folders (or from the given
+  // ones) and makes the locale's formatters (a name as the C library takes
+  // it: "de_DE.UTF-8"). On failure returns a null dates and the error.
   static Opened Open(const std::string& locale);
+  static Opened Open(const std::string& locale, const std::vector<std::string>& module_folders);
 
   // Return the full date of the day ("Donnerstag, 1. Januar 2026") and the
   // month's title ("Januar 2026") for years -999..9999 of the proleptic

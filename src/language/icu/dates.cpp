@@ -77,8 +77,8 @@ std::string Make(const char* name, LocaleDateFormatters& f) {
   if (U_FAILURE(status) || locale.isBogus()) return Failure("locale", status);
 
   // 2. A proleptic Gregorian calendar: no Julian days before 1582.
-  f.calendar = std::make_unique<icu::GregorianCalendar>(
-      icu::TimeZone::getGMT()->clone(), locale, status);
+  f.calendar =
+      std::make_unique<icu::GregorianCalendar>(icu::TimeZone::getGMT()->clone(), locale, status);
   if (U_FAILURE(status)) return Failure("calendar", status);
   f.calendar->setGregorianChange(U_DATE_MIN, status);
   if (U_FAILURE(status)) return Failure("calendar", status);
@@ -90,7 +90,8 @@ std::string Make(const char* name, LocaleDateFormatters& f) {
   if (full_simple == nullptr) return "no full date pattern";
   icu::UnicodeString full_pattern;
   full_simple->toPattern(full_pattern);
-  f.full_date = std::make_unique<icu::SimpleDateFormat>(ExtendedYears(full_pattern), locale, status);
+  f.full_date =
+      std::make_unique<icu::SimpleDateFormat>(ExtendedYears(full_pattern), locale, status);
   if (U_FAILURE(status)) return Failure("full date pattern", status);
 
   std::unique_ptr<icu::DateTimePatternGenerator> generator(

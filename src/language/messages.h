@@ -1,0 +1,28 @@
+// velm's messages (--help, usage errors, the command line's error reports)
+// in the language of the user's environment, through the C library's
+// gettext: LANGUAGE, then LC_ALL, LC_MESSAGES and LANG, as every GNU
+// program reads them ("C" and "POSIX" give English whatever LANGUAGE says).
+// The dialogue's texts never go through here: its screen and file stay
+// what they are in every environment.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace velm {
+
+// Returns the translation of the message in the environment's language, or
+// the message itself. The first call sets the C library's LC_MESSAGES and
+// LC_CTYPE categories from the environment (gettext writes a translation
+// in LC_CTYPE's character set) and binds velm's catalogs (the first of
+// LocaleFolders that exists); nothing velm writes to a page depends on
+// either category. The message must live as long as the program (a
+// literal).
+const char* Translate(const char* message);
+
+// Returns the message with each "%s" replaced by the next value in order and
+// each "%N$s" by the N-th (a translation may reorder them), "%%" by "%".
+std::string FillMessage(std::string_view message, std::initializer_list<std::string_view> values);
+
+}  // namespace velm
