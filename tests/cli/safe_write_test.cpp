@@ -32,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::kVelmBinary;
 using testing::ReadFile;
+using testing::RunCommand;
 using testing::RunShell;
 using testing::RunVelm;
 using testing::ScratchDir;
@@ -332,9 +333,7 @@ TEST_F(SafeWrite, TheNamesOfStandardOutputWriteToItWhateverItIs) {
   EXPECT_TRUE(Temporaries(Folder()).empty());
 }
 
-bool StraceUsable() {
-  return RunShell("/", "strace -o /dev/null true > /dev/null 2>&1").status == 0;
-}
+bool StraceUsable() { return RunCommand({"strace", "-o", "/dev/null", "true"}).status == 0; }
 
 // The calls that make a replaced file durable, in the order velm makes them:
 // S for a flush of a file's data (fdatasync or fsync), R for a rename.

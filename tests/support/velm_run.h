@@ -18,15 +18,16 @@ struct VelmOutcome {
   std::string err;  // standard error
 };
 
-// Runs a shell command line in folder, standard input from /dev/null.
+// Runs a shell command line in folder, standard input from /dev/null. Its
+// standard error is caught in a file of its own outside folder, so that the
+// outcome is the command's even where the user may not write (/, /proc) and
+// the command sees the folder as the test left it.
 inline VelmOutcome RunShell(const std::string& folder, const std::string& command) {
-  const std::string err = folder + "/.stderr";
-  std::filesystem::remove(err);
+  const ScratchDir errors("velm-stderr");
+  const std::string err = errors.ok() ? errors / "stderr" : "/dev/null";
   const CommandResult result =
       RunCommand({"sh", "-c", "cd " + ShellQuote(folder) + " || exit 127\n" + command}, err);
-  VelmOutcome outcome{result.status, result.out, ReadFile(err)};
-  std::filesystem::remove(err);
-  return outcome;
+  return {result.status, result.out, ReadFile(err)};
 }
 
 // Runs velm with the arguments in folder.
