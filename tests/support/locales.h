@@ -26,8 +26,7 @@ inline bool LocaleInstalled(const std::string& name) {
   do {                                                                                      \
     if (!::velm::testing::LocaleInstalled(name)) {                                          \
       if (::velm::testing::UnderCi()) FAIL() << "locale " << (name) << " is not installed"; \
-      GTEST_SKIP() << "locale " << (name)                                                   \
-                   << " is not installed (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";        \
+      GTEST_SKIP() << "locale " << (name) << " is missing (scripts/make-test-locales)";     \
     }                                                                                       \
   } while (false)
 
