@@ -198,7 +198,7 @@ std::string HelpText() {
          "Examples:\n"
          "  velm $(date -d \"$(date +%Y-%m-15) +1 month\" '+%m %Y') -o next.txt\n"
          "  velm 2026 --split -o 'journal-%Y-%m.txt'\n"
-         "  velm feb 2024 | tr -d '\\r' | less\n"
+         "  velm feb 2024 | tr -d '\\r' | more\n"
          "  velm -m -w --format=markdown --body='- [ ] ' 2026 -o journal.md\n"
          "\n"
          "Exit status: 0 when the file was written, 1 after an error report or an\n"

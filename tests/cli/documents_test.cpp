@@ -238,7 +238,7 @@ TEST_F(Documents, TheManualPagesExamplesDoWhatTheySay) {
   if (page.status != 0) GTEST_SKIP() << "groff is not installed";
   const std::string next = "velm $(date -d \"$(date +%Y-%m-15) +1 month\" '+%m %Y') -o next.txt";
   const std::string split = "velm 2026 --split -o 'journal-%Y-%m.txt'";
-  const std::string pipe = "velm feb 2024 | tr -d '\\r' | less";
+  const std::string pipe = "velm feb 2024 | tr -d '\\r' | more";
   for (const std::string& example : {next, split, pipe}) {
     EXPECT_NE(page.out.find(example), std::string::npos) << example;
   }
@@ -259,10 +259,8 @@ TEST_F(Documents, TheManualPagesExamplesDoWhatTheySay) {
     EXPECT_EQ(dir_.Read(name), Velm({std::to_string(m), "2026"}).out) << name;
   }
 
-  // less, with standard output not a terminal, copies its input (as cat
-  // does, where less is not installed).
-  const testing::VelmOutcome piped =
-      testing::RunShell(Folder(), velm + "command -v less > /dev/null || less() { cat; }\n" + pipe);
+  // more, with standard output not a terminal, copies its input.
+  const testing::VelmOutcome piped = testing::RunShell(Folder(), velm + pipe);
   EXPECT_EQ(piped.status, 0);
   std::string without_cr = Velm({"2", "2024"}).out;
   std::erase(without_cr, '\r');
