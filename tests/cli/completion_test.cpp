@@ -140,5 +140,32 @@ TEST_F(Completion, HelpTheManualPageAndTheCompletionNameTheSameOptions) {
   }
 }
 
+// The manual page names where each install puts the completion: the
+// Debian package under /usr, cmake --install under /usr/local, and the
+// package that loads it. Where that is comes from a real install.
+TEST_F(Completion, TheManualPageNamesWhereTheInstallsPutIt) {
+  const std::string prefix = dir_ / "prefix";
+  const auto installed =
+      RunShell(dir_.path().string(), "cmake --install " + ShellQuote(VELM_BINARY_DIR) +
+                                         " --prefix " + ShellQuote(prefix) + " > /dev/null");
+  ASSERT_EQ(installed.status, 0) << installed.err;
+  std::string where;  // the completion's path in the prefix
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(prefix)) {
+    if (entry.is_regular_file() && testing::ReadFile(entry.path()) == testing::ReadFile(kScript)) {
+      where = entry.path().string().substr(prefix.size());
+    }
+  }
+  ASSERT_FALSE(where.empty()) << "no completion installed";
+  std::string page = testing::ReadFile(std::string(VELM_SOURCE_DIR) + "/doc/velm.1");
+  for (std::size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+  const auto files = page.find(".SH FILES");
+  ASSERT_NE(files, std::string::npos);
+  const std::string section = page.substr(files, page.find(".SH", files + 1) - files);
+  const std::string folder = where.substr(0, where.rfind('/'));
+  EXPECT_NE(section.find("/usr" + where), std::string::npos) << section;
+  EXPECT_NE(section.find("/usr/local" + folder), std::string::npos) << section;
+  EXPECT_NE(section.find(".B bash-completion\n"), std::string::npos) << "the package that loads it";
+}
+
 }  // namespace
 }  // namespace velm
