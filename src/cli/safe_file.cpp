@@ -10,11 +10,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "console/ending_signals.h"
 #include "output/link_rule.h"
 
 namespace velm {
@@ -23,43 +26,41 @@ namespace {
 // Links followed at the end of a name before giving up, as the kernel does.
 constexpr int kMostLinks = 40;
 
-// The temporary file the signal handler removes: its folder and its name in
-// it. Set and cleared only with the handled signals blocked, so the handler
-// sees a whole name or none.
+// The temporary files the signal handler removes: each one's folder and its
+// name in it. Changed only with the ending signals blocked, so the handler
+// sees whole names. The list's storage is owned by the main path; the
+// handler only reads it.
 constexpr std::size_t kTemporaryNameSize = sizeof kTemporaryPrefix + 6;  // ".velm-XXXXXX" and NUL
-char g_temporary[kTemporaryNameSize];
-volatile sig_atomic_t g_folder = -1;
-volatile sig_atomic_t g_armed = 0;
+struct Temporary {
+  int folder = -1;
+  char name[kTemporaryNameSize] = {};
+};
+std::vector<Temporary> g_storage;
+const Temporary* volatile g_temporaries = nullptr;
+volatile sig_atomic_t g_temporary_count = 0;
 
-// Every signal whose default action ends the process removes the temporary,
-// except SIGKILL (which nothing can catch), SIGPIPE (which only a pipe
-// gives, never written through a temporary) and the signals of a fault
-// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT...: a crash). The real-time
-// signals join them in EndingSignals.
-constexpr int kEndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                  SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR};
-
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int s : kEndingSignals) sigaddset(&set, s);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
-  return set;
-}
-
-// The one thing that must happen inside the handler: the temporary file is
-// removed (unlinkat and _exit are async-signal-safe), then velm ends with
-// 128 + n, as the dialogue does after a signal.
-extern "C" void RemoveTemporaryAndEnd(int signal_number) {
-  if (g_armed) unlinkat(g_folder, g_temporary, 0);
-  _exit(128 + signal_number);
+// The one thing that must happen inside the handler: every temporary file
+// is removed (unlinkat, sigaction, raise and _exit are async-signal-safe).
+// Then velm ends with 128 + n, as the dialogue does after a signal, or, for
+// a fault, a limit or a broken pipe, by the signal itself: its default
+// action comes once the handler returns, with a core dump where that
+// action has one.
+extern "C" void RemoveTemporariesAndEnd(int signal_number) {
+  const Temporary* const list = g_temporaries;
+  for (sig_atomic_t i = 0; i < g_temporary_count; ++i) unlinkat(list[i].folder, list[i].name, 0);
+  if (EndingOf(signal_number) != SignalEnding::kAsTheSignal) _exit(128 + signal_number);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  raise(signal_number);  // blocked until the handler returns
 }
 
 // Blocks the ending signals for its lifetime.
 class SignalsHeld {
  public:
   SignalsHeld() {
-    const sigset_t set = EndingSignals();
+    const sigset_t set = AllEndingSignals();
     sigprocmask(SIG_BLOCK, &set, &saved_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
@@ -69,6 +70,28 @@ class SignalsHeld {
  private:
   sigset_t saved_;
 };
+
+// Puts a temporary on the handler's list; the ending signals must be held.
+void Register(int folder, const std::string& name) {
+  Temporary entry;
+  entry.folder = folder;
+  std::memcpy(entry.name, name.c_str(), std::min(name.size() + 1, sizeof entry.name));
+  g_storage.push_back(entry);
+  g_temporaries = g_storage.data();
+  g_temporary_count = static_cast<sig_atomic_t>(g_storage.size());
+}
+
+// Takes a temporary off the handler's list; the ending signals must be held.
+void Unregister(int folder, const std::string& name) {
+  for (std::size_t i = 0; i < g_storage.size(); ++i) {
+    if (g_storage[i].folder == folder && name == g_storage[i].name) {
+      g_storage[i] = g_storage.back();
+      g_storage.pop_back();
+      break;
+    }
+  }
+  g_temporary_count = static_cast<sig_atomic_t>(g_storage.size());
+}
 
 // A folder descriptor, closed when it goes.
 class Folder {
@@ -307,9 +330,7 @@ int OutputFile::MakeTemporary(const struct stat& old, bool exists) {
                 0600);
     if (fd < 0 && (errno != EEXIST || attempt == 100)) return errno;
     if (fd < 0) continue;
-    std::memcpy(g_temporary, temporary.c_str(), temporary.size() + 1);
-    g_folder = folder_fd_;
-    g_armed = 1;
+    Register(folder_fd_, temporary);
   }
   temporary_ = temporary;
 
@@ -376,7 +397,7 @@ int OutputFile::Commit() {
       }
     }
     if (result != 0) unlinkat(folder_fd_, from, 0);
-    g_armed = 0;
+    Unregister(folder_fd_, temporary_);
   }
   temporary_.clear();
   close(folder_fd_);
@@ -391,7 +412,7 @@ void OutputFile::Abandon() noexcept {
   if (!temporary_.empty()) {
     const SignalsHeld held;
     unlinkat(folder_fd_, temporary_.c_str(), 0);
-    g_armed = 0;
+    Unregister(folder_fd_, temporary_);
     temporary_.clear();
   }
   if (folder_fd_ >= 0) close(folder_fd_);
@@ -400,17 +421,15 @@ void OutputFile::Abandon() noexcept {
 
 void InstallOutputSignals() {
   struct sigaction action {};
-  action.sa_mask = EndingSignals();
-  action.sa_handler = RemoveTemporaryAndEnd;
-  for (int s = 1; s <= SIGRTMAX; ++s) {
+  action.sa_mask = AllEndingSignals();
+  action.sa_handler = RemoveTemporariesAndEnd;
+  ForEachEndingSignal([&](int number, SignalEnding) {
     // A signal ignored when velm started (nohup) stays ignored.
     struct sigaction old {};
-    if (!sigismember(&action.sa_mask, s) || sigaction(s, nullptr, &old) != 0 ||
-        old.sa_handler == SIG_IGN) {
-      continue;
+    if (sigaction(number, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+      sigaction(number, &action, nullptr);
     }
-    sigaction(s, &action, nullptr);
-  }
+  });
   signal(SIGXFSZ, SIG_IGN);
 }
 

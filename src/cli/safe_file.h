@@ -17,9 +17,12 @@
 // a name that exists in any form is refused, and the rename itself refuses to
 // replace one that appears meanwhile.
 //
-// SIGINT, SIGTERM, SIGHUP and every other signal that would end velm remove
-// the temporary file and end velm with status 128 + n; only SIGKILL or a
-// crash can leave one behind.
+// Every signal whose default action would end velm removes the temporary
+// file first (console/ending_signals.h): a request to end and the other
+// plain ones then end velm with status 128 + n; a fault (SIGSEGV, SIGBUS,
+// SIGABRT...), a limit (SIGXCPU) or a broken pipe ends it as the signal
+// would, with its core dump where one is due. Only SIGKILL (or a fault
+// inside the clean-up) can leave a temporary behind.
 #pragma once
 
 #include <sys/stat.h>
@@ -76,10 +79,10 @@ class OutputFile {
   bool no_clobber_ = false;
 };
 
-// Installs what output files need for the run: SIGINT, SIGTERM, SIGHUP and
-// the other ending signals remove the temporary file and end velm with
-// status 128 + n (one ignored at start stays ignored); SIGXFSZ is ignored,
-// so a write past the file size limit fails with EFBIG and is reported.
+// Installs what output files need for the run: every ending signal removes
+// the temporary files, then ends velm as the header says (one ignored at
+// start stays ignored); SIGXFSZ is ignored, so a write past the file size
+// limit fails with EFBIG and is reported.
 void InstallOutputSignals();
 
 }  // namespace velm

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+
+#include "console/ending_signals.h"
 
 namespace velm {
 namespace {
@@ -20,7 +23,19 @@ SavedTty g_ttys[2];
 int g_tty_count = 0;
 int g_restore_fd = -1;  // the terminal on standard output, or -1
 
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// The requests to end (SIGHUP, SIGINT, SIGQUIT, SIGTERM), from the one
+// table of ending signals.
+constexpr auto kRequestSignals = [] {
+  constexpr auto kCount =
+      std::count_if(kEndingSignals.begin(), kEndingSignals.end(),
+                    [](const EndingSignal& s) { return s.ending == SignalEnding::kRequest; });
+  std::array<int, kCount> numbers{};
+  std::size_t next = 0;
+  for (const EndingSignal& s : kEndingSignals) {
+    if (s.ending == SignalEnding::kRequest) numbers[next++] = s.number;
+  }
+  return numbers;
+}();
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int kJobSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
 
@@ -42,7 +57,7 @@ void SetDisposition(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  for (const int s : kEndingSignals) sigaddset(&action.sa_mask, s);
+  for (const int s : kRequestSignals) sigaddset(&action.sa_mask, s);
   for (const int s : kJobSignals) sigaddset(&action.sa_mask, s);
   action.sa_flags = 0;  // no SA_RESTART: waits end with EINTR
   sigaction(signal_number, &action, nullptr);
@@ -69,15 +84,15 @@ extern "C" void OnStopSignal(int signal_number) {
   // a stopped process at once; a handled one would wait for a continue. Only
   // the signals that have the run's handler change: an ignored one stays
   // ignored.
-  bool defaulted[std::size(kEndingSignals)] = {};
+  bool defaulted[std::size(kRequestSignals)] = {};
   sigset_t wake;
   sigemptyset(&wake);
   sigaddset(&wake, signal_number);
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+  for (std::size_t i = 0; i < std::size(kRequestSignals); ++i) {
     struct sigaction now {};
-    if (sigaction(kEndingSignals[i], nullptr, &now) == 0 && now.sa_handler == OnEndingSignal) {
-      SetDisposition(kEndingSignals[i], SIG_DFL);
-      sigaddset(&wake, kEndingSignals[i]);
+    if (sigaction(kRequestSignals[i], nullptr, &now) == 0 && now.sa_handler == OnEndingSignal) {
+      SetDisposition(kRequestSignals[i], SIG_DFL);
+      sigaddset(&wake, kRequestSignals[i]);
       defaulted[i] = true;
     }
   }
@@ -86,8 +101,8 @@ extern "C" void OnStopSignal(int signal_number) {
   sigset_t old;
   sigprocmask(SIG_UNBLOCK, &wake, &old);  // the process stops here
   sigprocmask(SIG_SETMASK, &old, nullptr);
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    if (defaulted[i]) SetDisposition(kEndingSignals[i], OnEndingSignal);
+  for (std::size_t i = 0; i < std::size(kRequestSignals); ++i) {
+    if (defaulted[i]) SetDisposition(kRequestSignals[i], OnEndingSignal);
   }
   SetDisposition(signal_number, OnStopSignal);
   g_continued = 1;
@@ -112,7 +127,7 @@ void SignalDispositions::InstallOne(int signal_number, void (*handler)(int)) {
 void SignalDispositions::Install(bool job_control) {
   InstallOne(SIGPIPE, SIG_IGN);
   InstallOne(SIGXFSZ, SIG_IGN);
-  for (const int s : kEndingSignals) InstallOne(s, OnEndingSignal);
+  for (const int s : kRequestSignals) InstallOne(s, OnEndingSignal);
   if (job_control) {
     for (const int s : kStopSignals) InstallOne(s, OnStopSignal);
     InstallOne(SIGCONT, OnContinueSignal);
@@ -168,7 +183,7 @@ bool InForeground(int fd) {
 sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int s : kEndingSignals) sigaddset(&set, s);
+  for (const int s : kRequestSignals) sigaddset(&set, s);
   for (const int s : kJobSignals) sigaddset(&set, s);
   return set;
 }

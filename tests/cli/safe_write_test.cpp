@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -535,70 +536,145 @@ TEST_F(SmallFileSystem, AReadOnlyFileSystemIsReportedAndLeftAlone) {
   EXPECT_EQ(StateOf(file), before);
 }
 
-// SIGINT, SIGTERM, SIGHUP (and SIGQUIT, SIGUSR1, a real-time signal: any
-// that would end velm) while the temporary is being written: it is removed,
-// the old file stays, and velm ends with 128 + n. velm is stopped
-// once its temporary is seen, so the signal surely comes mid-write.
+// How a run of velm that was sent a signal mid-write ended.
+struct SignalledRun {
+  bool caught = false;  // the signal surely came while the temporary was there
+  int status = 0;       // as waitpid gives it
+  std::string temporary;
+};
+
+// Runs velm writing every month into out (about 85 MB), in folder, with the
+// signal's default disposition, stops it once its temporary is seen, sends
+// the signal and lets it go on. Under core_limit (bytes) a core may be
+// dumped into folder.
+SignalledRun SignalMidWrite(const std::string& folder, const std::string& out, int signal_number,
+                            rlim_t core_limit = 0) {
+  SignalledRun run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, signal_number);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::vector<std::string> args{kVelmBinary, "-n", "131988", "1", "-999", "-o", out};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  struct rlimit saved {};
+  getrlimit(RLIMIT_CORE, &saved);
+  struct rlimit core = saved;
+  core.rlim_cur = std::min(core_limit, saved.rlim_max);
+  setrlimit(RLIMIT_CORE, &core);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  setrlimit(RLIMIT_CORE, &saved);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) return run;
+
+  std::vector<std::string> seen;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (seen.empty() && std::chrono::steady_clock::now() < give_up) {
+    seen = Temporaries(folder);
+    if (seen.empty()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  kill(pid, SIGSTOP);
+  run.caught = !seen.empty() && !Temporaries(folder).empty();
+  if (run.caught) run.temporary = seen.front();
+  kill(pid, signal_number);
+  kill(pid, SIGCONT);
+  waitpid(pid, &run.status, 0);
+  return run;
+}
+
+// Every signal whose default action ends velm, sent while the temporary is
+// being written: it is removed and the old file stays. A request to end
+// and the other plain signals then end velm with 128 + n; a fault, a limit
+// and a broken pipe end it by the signal itself, as they would have.
 TEST_F(SafeWrite, AnEndingSignalRemovesTheTemporaryAndKeepsTheOldFile) {
   WriteText(Path("all.txt"), "old contents");
   const FileState before = StateOf(Path("all.txt"));
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGRTMIN + 1}) {
-    SCOPED_TRACE(strsignal(signal_number));
-    bool caught = false;
-    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-      posix_spawnattr_t attributes;
-      posix_spawnattr_init(&attributes);
-      sigset_t defaults;
-      sigemptyset(&defaults);
-      for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGRTMIN + 1}) {
-        sigaddset(&defaults, s);
-      }
-      posix_spawnattr_setsigdefault(&attributes, &defaults);
-      sigset_t none;
-      sigemptyset(&none);
-      posix_spawnattr_setsigmask(&attributes, &none);
-      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-      const std::string out = Path("all.txt");
-      std::vector<std::string> args{kVelmBinary, "-n", "131988", "1", "-999", "-o", out};
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      pid_t pid = 0;
-      ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0);
-      posix_spawn_file_actions_destroy(&actions);
-      posix_spawnattr_destroy(&attributes);
-
-      std::vector<std::string> seen;
-      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (seen.empty() && std::chrono::steady_clock::now() < give_up) {
-        seen = Temporaries(Folder());
-        if (seen.empty()) std::this_thread::sleep_for(std::chrono::microseconds(100));
-      }
-      kill(pid, SIGSTOP);
-      caught = !seen.empty() && !Temporaries(Folder()).empty();
-      kill(pid, signal_number);
-      kill(pid, SIGCONT);
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-      if (!caught) {
-        // The run ended before it could be stopped: put the old file back.
-        WriteText(Path("all.txt"), "old contents");
-        continue;
-      }
-      ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal instead of its handler";
-      EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
-      EXPECT_EQ(ReadFile(Path("all.txt")), "old contents");
-      EXPECT_TRUE(Temporaries(Folder()).empty());
-      EXPECT_EQ(seen.front().size(), std::string(".velm-XXXXXX").size()) << seen.front();
+  struct Case {
+    int signal_number;
+    bool by_the_signal;  // else exits with 128 + n
+  };
+  const std::vector<Case> cases = {
+      {SIGINT, false},  {SIGTERM, false},      {SIGHUP, false},    {SIGQUIT, false},
+      {SIGUSR1, false}, {SIGRTMIN + 1, false}, {SIGSTKFLT, false}, {SIGPIPE, true},
+      {SIGXCPU, true},  {SIGTRAP, true},       {SIGSYS, true},     {SIGABRT, true},
+      {SIGSEGV, true},  {SIGBUS, true},        {SIGILL, true},     {SIGFPE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.signal_number));
+    SignalledRun run;
+    for (int attempt = 0; attempt < 20 && !run.caught; ++attempt) {
+      run = SignalMidWrite(Folder(), Path("all.txt"), c.signal_number);
+      // A run that ended before it could be stopped replaced the file.
+      if (!run.caught) WriteText(Path("all.txt"), "old contents");
     }
-    EXPECT_TRUE(caught) << "velm was never seen writing its temporary";
+    ASSERT_TRUE(run.caught) << "velm was never seen writing its temporary";
+    if (c.by_the_signal) {
+      ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
+      EXPECT_EQ(WTERMSIG(run.status), c.signal_number);
+    } else {
+      ASSERT_TRUE(WIFEXITED(run.status)) << "ended by a signal instead of its handler";
+      EXPECT_EQ(WEXITSTATUS(run.status), 128 + c.signal_number);
+    }
+    EXPECT_EQ(ReadFile(Path("all.txt")), "old contents");
+    EXPECT_TRUE(Temporaries(Folder()).empty());
+    EXPECT_EQ(run.temporary.size(), std::string(".velm-XXXXXX").size()) << run.temporary;
   }
   EXPECT_EQ(StateOf(Path("all.txt")).inode, before.inode);
+}
+
+// A crash signal still dumps its core once the temporary is gone. Where
+// cores go is the system's choice: checked only when they are plain files
+// in the crashing process's folder.
+TEST_F(SafeWrite, AFaultSignalStillDumpsItsCore) {
+  const std::string pattern = ReadFile("/proc/sys/kernel/core_pattern");
+  if (pattern.empty() || pattern[0] == '|' || pattern.find('/') != std::string::npos) {
+    GTEST_SKIP() << "cores are not written to the crashing process's folder here";
+  }
+  struct rlimit limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &limit), 0);
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < (64u << 20)) {
+    GTEST_SKIP() << "the hard core size limit is too small for a core";
+  }
+  WriteText(Path("all.txt"), "old contents");
+  SignalledRun run;
+  for (int attempt = 0; attempt < 20 && !run.caught; ++attempt) {
+    run = SignalMidWrite(Folder(), Path("all.txt"), SIGSEGV, RLIM_INFINITY);
+    if (!run.caught) WriteText(Path("all.txt"), "old contents");
+  }
+  ASSERT_TRUE(run.caught) << "velm was never seen writing its temporary";
+  ASSERT_TRUE(WIFSIGNALED(run.status));
+  EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
+  EXPECT_TRUE(WCOREDUMP(run.status));
+  EXPECT_TRUE(Temporaries(Folder()).empty());
+  EXPECT_EQ(ReadFile(Path("all.txt")), "old contents");
+}
+
+// The kernel's own SIGXCPU at a CPU-time limit (the run of every month
+// needs more than a second of CPU): the temporary goes too.
+TEST_F(SafeWrite, ACpuTimeLimitRemovesTheTemporary) {
+  WriteText(Path("out.md"), "old\n");
+  const VelmOutcome outcome =
+      RunShell(Folder(), "ulimit -S -c 0; ulimit -S -t 1; exec " + ShellQuote(kVelmBinary) +
+                             " --format=markdown --body=x --body=y -n 131988 1 -999 -o out.md");
+  if (outcome.status == 0) GTEST_SKIP() << "the run ended within its second of CPU";
+  EXPECT_EQ(outcome.status, 128 + SIGXCPU);
+  EXPECT_EQ(dir_.Read("out.md"), "old\n");
+  EXPECT_TRUE(Temporaries(Folder()).empty());
 }
 
 }  // namespace
