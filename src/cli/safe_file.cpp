@@ -255,14 +255,19 @@ int OutputFile::Open(const std::string& name, bool no_clobber) {
   if (no_clobber && lstat(name.c_str(), &status) == 0) return EEXIST;
   if (name.ends_with('/')) return EISDIR;
 
-  // A FIFO, a device or a socket is written in place, as a shell redirection
-  // would.
-  if (stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return OpenInPlace(name);
-
-  // A regular file, or none yet: the temporary goes beside the file the
-  // links lead to.
   Destination to;
   if (const int error = FollowLinks(name, to); error != 0) return error;
+  // A standard descriptor that was closed when velm started holds a
+  // stand-in open as a path only (flow/standard_descriptors.h): to the user
+  // it is still closed, and its names (/dev/stdout, /dev/fd/N) cannot be
+  // written, as the descriptor itself cannot.
+  if (to.descriptor >= 0) {
+    const int flags = fcntl(to.descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_PATH) != 0) return EBADF;
+  }
+  // A FIFO, a device or a socket is written in place, as a shell redirection
+  // would; so is whatever a link of /proc leads to. A regular file, or none
+  // yet, is replaced by a temporary beside the file the links lead to.
   if (to.in_place || (to.exists && !S_ISREG(to.status.st_mode)) ||
       IsKernelFileSystem(to.folder.fd())) {
     return OpenInPlace(name, to.descriptor);

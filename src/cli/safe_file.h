@@ -13,7 +13,7 @@
 // device, a file of /proc or /sys, or whatever a link of /proc leads to is
 // written in place, as standard output is (/dev/stdout, /dev/stderr and
 // /dev/fd/N are the descriptor itself; another regular file reached through
-// /proc is cut first). With no-clobber
+// /proc is cut first; one closed when velm started is EBADF). With no-clobber
 // a name that exists in any form is refused, and the rename itself refuses to
 // replace one that appears meanwhile.
 //

@@ -419,6 +419,10 @@ TEST_F(SafeWrite, FailuresAreOneLineWithStatusOne) {
       {velm + " 1 2000 > /dev/full", "velm: write error: No space left on device\n"},
       {velm + " 2000 -o - > /dev/full", "velm: write error: No space left on device\n"},
       {velm + " 1 2000 >&-", "velm: write error: Bad file descriptor\n"},
+      // A descriptor closed at start stays closed under each of its names.
+      {velm + " 2000 -o /dev/stdout >&-", "velm: /dev/stdout: Bad file descriptor\n"},
+      {velm + " 1 2000 -o /dev/stdin <&-", "velm: /dev/stdin: Bad file descriptor\n"},
+      {velm + " 1 2000 -o /proc/self/fd/1 >&-", "velm: /proc/self/fd/1: Bad file descriptor\n"},
       {velm + " 1 2000 -o /dev/full", "velm: /dev/full: No space left on device\n"},
       {velm + " 1 2000 -o journal/jan.txt", "velm: journal/jan.txt: No such file or directory\n"},
       {velm + " 1 2000 -o folder", "velm: folder: Is a directory\n"},
