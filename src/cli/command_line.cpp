@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/documents.h"
+#include "cli/quote.h"
 #include "cli/safe_file.h"
 #include "console/descriptor.h"
 #include "errors/errors.h"
@@ -70,8 +71,13 @@ void ReportFailure(const Destination& destination, int error) {
 int WriteDestination(const Destination& destination, long first, long count,
                      const Options& options) {
   OutputFile file;
-  if (const int error = file.Open(destination.name, options.no_clobber); error != 0) {
-    ReportFailure(destination, error);
+  if (const OpenFault fault = file.Open(destination.name, options.no_clobber); fault.error != 0) {
+    std::string reason = std::strerror(fault.error);
+    if (!fault.folder.empty()) {
+      reason +=
+          " (the temporary file needs write permission on the folder " + Quote(fault.folder) + ")";
+    }
+    ReportError(destination.Subject() + ": " + reason);
     return 1;
   }
   Runtime rt;

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "cli/quote.h"
 #include "document/heading_ids.h"
+#include "document/utf8.h"
 
 namespace velm {
 namespace {
@@ -234,19 +236,29 @@ std::string MonthYearText(int month, int year) {
 ParsedCommandLine Error(std::string text) { return {Options{}, std::move(text)}; }
 
 // The fault of a --day or --body value that holds a control character (a C0
-// byte other than the tab, or DEL): a day line, a heading and a body line
-// are each one line, and an LF, CR or ESC would break the page apart. The
-// value itself is not repeated, since it is what would break the message.
-// Returns the empty text for a value without one.
+// byte other than the tab, DEL, a C1 control as a character or as a byte
+// alone, such as 0x9B) or a line or paragraph separator (U+2028, U+2029): a
+// day line, a heading and a body line are each one line, and a terminal or
+// a reader would take these for line breaks or commands. The value itself
+// is not repeated, since it is what would break the message. Returns the
+// empty text for a value without one.
 std::string ControlCharacterFault(int code, std::string_view value, std::string_view what) {
-  for (const char c : value) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X", byte);
-      return "option '" + OptionName(code) + "' holds the control character " + hex + " (" +
-             std::string(what) + ")";
+  for (std::size_t i = 0; i < value.size();) {
+    const auto byte = static_cast<unsigned char>(value[i]);
+    const char32_t c = NextUtf8Character(value, i);
+    char named[40] = {};
+    if ((c < 0x20 && c != '\t') || c == 0x7F ||
+        (c == kIllFormedUtf8 && byte >= 0x80 && byte <= 0x9F)) {
+      std::snprintf(named, sizeof named, "the control character 0x%02X", byte);
+    } else if (c >= 0x80 && c <= 0x9F) {
+      std::snprintf(named, sizeof named, "the control character U+%04X", static_cast<unsigned>(c));
+    } else if (c == 0x2028 || c == 0x2029) {
+      std::snprintf(named, sizeof named, "the %s separator U+%04X",
+                    c == 0x2028 ? "line" : "paragraph", static_cast<unsigned>(c));
+    } else {
+      continue;
     }
+    return "option '" + OptionName(code) + "' holds " + named + " (" + std::string(what) + ")";
   }
   return {};
 }
@@ -273,7 +285,7 @@ std::string LoadLocaleNames(Options& options) {
   try {
     options.page.names = LocaleNames(*options.locale);
   } catch (const LocaleUnavailable& e) {
-    return e.what();
+    return "locale " + Quote(e.name()) + " is not installed";
   }
   return {};
 }

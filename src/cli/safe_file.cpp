@@ -242,51 +242,86 @@ std::string RandomSuffix() {
   return suffix;
 }
 
+OpenFault Fault(int error) { return {.error = error, .folder = {}}; }
+
+// The errno value open(2) gives for writing a name that ends in "/": ENOTDIR
+// when a part of it is no folder (a file f.txt/), EISDIR when it names a
+// folder or one that could be made, else what finding it gives. Only the
+// message is chosen here; nothing is opened.
+int TrailingSlashError(const std::string& name) {
+  struct stat status {};
+  if (stat(name.c_str(), &status) == 0) return EISDIR;
+  if (errno != ENOENT) return errno;
+  std::string stripped = name;
+  while (stripped.size() > 1 && stripped.ends_with('/')) stripped.pop_back();
+  if (stat((FolderOf(stripped) + "/").c_str(), &status) != 0) return errno;
+  return EISDIR;
+}
+
+// The folder open as folder_fd as the user would name it: the folder part
+// of name when it is that folder, else its whole path.
+std::string FolderText(const std::string& name, int folder_fd) {
+  const std::string typed = FolderOf(name);
+  struct stat typed_status {};
+  struct stat real {};
+  if (stat(typed.c_str(), &typed_status) == 0 && fstat(folder_fd, &real) == 0 &&
+      typed_status.st_dev == real.st_dev && typed_status.st_ino == real.st_ino) {
+    return typed;
+  }
+  std::array<char, 4096> path{};
+  const std::string link = "/proc/self/fd/" + std::to_string(folder_fd);
+  const ssize_t size = readlink(link.c_str(), path.data(), path.size() - 1);
+  return size > 0 ? std::string(path.data(), static_cast<std::size_t>(size)) : typed;
+}
+
 }  // namespace
 
-int OutputFile::Open(const std::string& name, bool no_clobber) {
+OpenFault OutputFile::Open(const std::string& name, bool no_clobber) {
   Abandon();
   no_clobber_ = no_clobber;
   if (name == "-") {
     fd_ = STDOUT_FILENO;
-    return 0;
+    return {};
   }
   struct stat status {};
-  if (no_clobber && lstat(name.c_str(), &status) == 0) return EEXIST;
-  if (name.ends_with('/')) return EISDIR;
+  if (no_clobber && lstat(name.c_str(), &status) == 0) return Fault(EEXIST);
+  if (name.ends_with('/')) return Fault(TrailingSlashError(name));
 
   Destination to;
-  if (const int error = FollowLinks(name, to); error != 0) return error;
+  if (const int error = FollowLinks(name, to); error != 0) return Fault(error);
   // A standard descriptor that was closed when velm started holds a
   // stand-in open as a path only (flow/standard_descriptors.h): to the user
   // it is still closed, and its names (/dev/stdout, /dev/fd/N) cannot be
   // written, as the descriptor itself cannot.
   if (to.descriptor >= 0) {
     const int flags = fcntl(to.descriptor, F_GETFL);
-    if (flags < 0 || (flags & O_PATH) != 0) return EBADF;
+    if (flags < 0 || (flags & O_PATH) != 0) return Fault(EBADF);
   }
   // A FIFO, a device or a socket is written in place, as a shell redirection
   // would; so is whatever a link of /proc leads to. A regular file, or none
   // yet, is replaced by a temporary beside the file the links lead to.
   if (to.in_place || (to.exists && !S_ISREG(to.status.st_mode)) ||
       IsKernelFileSystem(to.folder.fd())) {
-    return OpenInPlace(name, to.descriptor);
+    return Fault(OpenInPlace(name, to.descriptor));
   }
   // The rename needs only the folder's permission; the file's own is
   // honoured too, as a redirection or cp would: a file its owner made
   // read-only stays as it is (root, as always, may).
   if (to.exists &&
       faccessat(to.folder.fd(), to.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
-    return errno;
+    return Fault(errno);
   }
   folder_fd_ = to.folder.Release();
   target_ = to.name;
   if (const int error = MakeTemporary(to.status, to.exists); error != 0) {
+    OpenFault fault = Fault(error);
+    // The temporary, not the file, needed the folder: say which folder.
+    if (error == EACCES || error == EPERM) fault.folder = FolderText(name, folder_fd_);
     close(folder_fd_);
     folder_fd_ = -1;
-    return error;
+    return fault;
   }
-  return 0;
+  return {};
 }
 
 int OutputFile::OpenInPlace(const std::string& name, int descriptor) {

@@ -34,6 +34,13 @@ namespace velm {
 // The prefix of every temporary file velm makes.
 inline constexpr char kTemporaryPrefix[] = ".velm-";
 
+// Why an output file could not be opened.
+struct OpenFault {
+  int error = 0;       // the errno value of the refusal; 0: opened
+  std::string folder;  // for EACCES or EPERM in making the temporary: the
+                       // folder it needs to write, as the user names it
+};
+
 class OutputFile {
  public:
   OutputFile() = default;
@@ -41,11 +48,11 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Opens the file for writing (standard output for "-"); returns 0, or the
-  // errno value of the refusal (EEXIST under no-clobber, EACCES for a link
-  // the link rule refuses or an old file the user may not write). Nothing is
-  // changed on a refusal.
-  int Open(const std::string& name, bool no_clobber);
+  // Opens the file for writing (standard output for "-"); returns no fault,
+  // or the refusal (EEXIST under no-clobber, EACCES for a link the link rule
+  // refuses, an old file the user may not write or a folder where the
+  // temporary may not be made). Nothing is changed on a refusal.
+  OpenFault Open(const std::string& name, bool no_clobber);
 
   // The descriptor to write to; whoever writes closes it (standard output
   // included), and Commit comes after that close.

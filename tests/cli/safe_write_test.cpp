@@ -157,6 +157,25 @@ TEST_F(SafeWrite, AFileTheUserMayNotWriteIsLeftAlone) {
     EXPECT_EQ(refused.err, std::string("velm: ") + name + ": Permission denied\n");
     EXPECT_EQ(StateOf(Path("open/ro.txt")), before);
   }
+  // A folder the user may not write holds no temporary, so no file in it is
+  // replaced, however writable: the message says the folder is the cause.
+  fs::create_directory(Path("closed"));
+  WriteText(Path("closed/rw.txt"), "writable");
+  ASSERT_EQ(chmod(Path("closed/rw.txt").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(Path("closed").c_str(), 0555), 0);
+  const FileState writable = StateOf(Path("closed/rw.txt"));
+  for (const char* name : {"closed/rw.txt", "closed/new.txt"}) {
+    SCOPED_TRACE(name);
+    const VelmOutcome refused = RunShell(Folder(), velm + " 1 2000 -o " + name);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, std::string("velm: ") + name +
+                               ": Permission denied (the temporary file needs write permission "
+                               "on the folder 'closed')\n");
+  }
+  EXPECT_EQ(StateOf(Path("closed/rw.txt")), writable);
+  EXPECT_FALSE(fs::exists(Path("closed/new.txt")));
+  ASSERT_EQ(chmod(Path("closed").c_str(), 0755), 0);
+
   // A file of /proc cannot be replaced by a rename: it is opened in place,
   // and the kernel's own refusal is the message.
   const VelmOutcome proc = RunShell(Folder(), velm + " 1 2000 -o /proc/version");
@@ -410,6 +429,7 @@ TEST_F(SafeWrite, ALinkOfAnotherUserInAStickyFolderIsRefused) {
 // coreutils form, status 1.
 TEST_F(SafeWrite, FailuresAreOneLineWithStatusOne) {
   fs::create_directory(Path("folder"));
+  WriteText(Path("plain.txt"), "plain");
   struct Case {
     std::string command;  // run in the scratch folder; velm stands for the binary
     std::string err;
@@ -427,6 +447,7 @@ TEST_F(SafeWrite, FailuresAreOneLineWithStatusOne) {
       {velm + " 1 2000 -o journal/jan.txt", "velm: journal/jan.txt: No such file or directory\n"},
       {velm + " 1 2000 -o folder", "velm: folder: Is a directory\n"},
       {velm + " 1 2000 -o folder/", "velm: folder/: Is a directory\n"},
+      {velm + " 1 2000 -o plain.txt/", "velm: plain.txt/: Not a directory\n"},
       {velm + " 1 2000 -o " + std::string(300, 'n'),
        "velm: " + std::string(300, 'n') + ": File name too long\n"},
   };

@@ -202,6 +202,25 @@ TEST_F(Arguments, UsageErrorsNameTheFaultThenGiveTheUsageLineWithStatusTwo) {
       {{"--no-clobber"}, "option '--no-clobber' needs a MONTH and YEAR, or a YEAR"},
       {{"2000", "--split"}, "option '--split' needs -o PATTERN naming the files"},
       {{"2000", "--split", "-o", "y%Y.txt"}, "the --split pattern 'y%Y.txt' has no %m"},
+      // A name is quoted so that the message stays one readable line: bytes
+      // that are not UTF-8 and controls in octal, quotes and backslashes
+      // escaped, printable UTF-8 kept.
+      {{"--locale=fr\xff", "1", "2000"}, "locale 'fr\\377' is not installed"},
+      {{"--locale=a'b\\c\td\xc2\x85"
+        "e\xe2\x80\xa8\xc3\xa9",
+        "2000"},
+       "locale 'a\\'b\\\\c\\td\\302\\205e\\342\\200\\250\xc3\xa9' is not installed"},
+      // A terminal or a reader takes C1 controls, as characters or as bytes
+      // alone, and the Unicode line and paragraph separators for commands or
+      // line breaks.
+      {{"--day=%d\xc2\x9b", "1", "2000"},
+       "option '--day' holds the control character U+009B (a day line is one line)"},
+      {{"--body=x\x9by", "1", "2000"},
+       "option '--body' holds the control character 0x9B (give each body line its own --body)"},
+      {{"--body=x\xe2\x80\xa8y", "2000"},
+       "option '--body' holds the line separator U+2028 (give each body line its own --body)"},
+      {{"--format=org", "--day=%A\xe2\x80\xa9"},
+       "option '--day' holds the paragraph separator U+2029 (a day line is one line)"},
   };
   for (const Case& c : cases) {
     std::string shown;
