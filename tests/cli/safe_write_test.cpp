@@ -666,6 +666,13 @@ TEST_F(SafeWrite, AnEndingSignalRemovesTheTemporaryAndKeepsTheOldFile) {
 // cores go is the system's choice: checked only when they are plain files
 // in the crashing process's folder.
 TEST_F(SafeWrite, AFaultSignalStillDumpsItsCore) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers turn core dumps off";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizers turn core dumps off";
+#endif
+#endif
   const std::string pattern = ReadFile("/proc/sys/kernel/core_pattern");
   if (pattern.empty() || pattern[0] == '|' || pattern.find('/') != std::string::npos) {
     GTEST_SKIP() << "cores are not written to the crashing process's folder here";

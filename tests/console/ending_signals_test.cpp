@@ -4,12 +4,14 @@
 // SIGXFSZ, which every run ignores, and the C library's own signals).
 #include "console/ending_signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -20,16 +22,27 @@ namespace {
 // Returns whether a child left at the default action of signal_number is
 // ended by it.
 bool EndsTheProcess(int signal_number) {
+  // The far end closes at the exec: the signal comes to the new program.
+  int exec_seen[2];
+  if (pipe2(exec_seen, O_CLOEXEC) != 0) return false;
   const pid_t child = fork();
   if (child == 0) {
     const struct rlimit no_core {};
     setrlimit(RLIMIT_CORE, &no_core);
+    // A program of its own: a handler this one has (a sanitizer's) is gone
+    // after exec, and an ignored signal is set back to its default first.
     for (int s = 1; s <= SIGRTMAX; ++s) signal(s, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (;;) pause();
+    execl("/bin/sleep", "sleep", "10", static_cast<char*>(nullptr));
+    _exit(127);
   }
+  close(exec_seen[1]);
+  char byte = 0;
+  while (read(exec_seen[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  close(exec_seen[0]);
   if (child < 0) return false;
   kill(child, signal_number);
   int status = 0;
