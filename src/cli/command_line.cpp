@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "cli/documents.h"
 #include "cli/quote.h"
@@ -12,6 +13,9 @@
 #include "console/descriptor.h"
 #include "errors/errors.h"
 #include "output/files.h"
+#include "pdf/paper.h"
+#include "pdf/planner_month.h"
+#include "pdf/planner_writer.h"
 
 namespace velm {
 namespace {
@@ -111,6 +115,56 @@ int WriteDestination(const Destination& destination, long first, long count,
   return 0;
 }
 
+// Writes the months [first, first + count) as a printable planner into one
+// destination, safely. Returns 0 or 1 after a report.
+int WritePlanner(const Destination& destination, long first, long count, const Options& options) {
+  pdf::PlannerWriter writer;
+  if (std::string fault = writer.Open(); !fault.empty()) {
+    ReportError(fault);
+    return 1;
+  }
+  OutputFile file;
+  if (const int error = file.Open(destination.name, options.no_clobber); error != 0) {
+    ReportFailure(destination, error);
+    return 1;
+  }
+  const pdf::PlannerSettings settings{
+      .paper = options.paper ? *options.paper : pdf::ChoosePaper(pdf::SystemPaperSources()),
+      .days_per_page = options.days_per_page,
+      .language = options.locale ? pdf::LanguageTagOf(*options.locale) : std::string(),
+      .fd = file.fd()};
+  std::string fault = writer.Begin(settings, options.page);
+  for (long i = first; fault.empty() && i < first + count; ++i) {
+    const auto month = static_cast<float>(i % 12 + 1);
+    const auto year = static_cast<float>(i / 12 + kFirstYear);
+    fault = writer.Write(BuildMonthPage(month, year, options.page.week_start));
+    if (const std::string unshown = writer.TakeUnshownText(); !unshown.empty()) {
+      ReportError("no installed font has every character of '" + unshown +
+                  "': those characters are drawn as boxes");
+    }
+  }
+  // Finished after a failure too, so the module is done with the descriptor
+  // before it is closed.
+  if (std::string finished = writer.Finish(); fault.empty()) fault = std::move(finished);
+  if (close(file.fd()) != 0 && errno != EINTR && fault.empty()) fault = std::strerror(errno);
+  if (!fault.empty()) {
+    file.Abandon();
+    ReportError(destination.Subject() + ": " + fault);
+    return 1;
+  }
+  if (const int error = file.Commit(); error != 0) {
+    ReportFailure(destination, error);
+    return 1;
+  }
+  return 0;
+}
+
+int WriteDocuments(const Destination& destination, long first, long count, const Options& options) {
+  return options.page.format == PageFormat::kPdf
+             ? WritePlanner(destination, first, count, options)
+             : WriteDestination(destination, first, count, options);
+}
+
 }  // namespace
 
 void ReportError(std::string_view line) {
@@ -125,16 +179,23 @@ int WriteStandardOutput(std::string_view text) {
 
 int RunDocuments(const Options& options) {
   InstallOutputSignals();
+  const bool to_standard_output = options.output.empty() || options.output == "-";
+  if (options.page.format == PageFormat::kPdf && to_standard_output && isatty(STDOUT_FILENO)) {
+    ReportError(
+        "the pdf format is not written to a terminal: give -o FILE or redirect the output\n" +
+        std::string(kUsageLine));
+    return 2;
+  }
   const long first = (options.first_year - kFirstYear) * 12L + (options.first_month - 1);
   const std::string output = options.output.empty() ? "-" : options.output;
   if (!options.split) {
-    return WriteDestination({output}, first, options.months, options);
+    return WriteDocuments({output}, first, options.months, options);
   }
   for (long i = first; i < first + options.months; ++i) {
     const int month = static_cast<int>(i % 12) + 1;
     const int year = static_cast<int>(i / 12) + kFirstYear;
     const Destination destination{ExpandSplitPattern(output, month, year)};
-    if (WriteDestination(destination, i, 1, options) != 0) return 1;
+    if (WriteDocuments(destination, i, 1, options) != 0) return 1;
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "cli/quote.h"
 #include "document/heading_ids.h"
 #include "document/utf8.h"
+#include "pdf/paper.h"
 
 namespace velm {
 namespace {
@@ -34,6 +35,8 @@ enum OptionCode : int {
   kDay,
   kBody,
   kLocale,
+  kPaper,
+  kDaysPerPage,
 };
 
 // One row per option: its long name, whether it takes a value, and its code;
@@ -59,6 +62,8 @@ constexpr std::array kOptionTable{
     OptionRow{"day", required_argument, kDay},
     OptionRow{"body", required_argument, kBody},
     OptionRow{"locale", optional_argument, kLocale},
+    OptionRow{"paper", required_argument, kPaper},
+    OptionRow{"days-per-page", required_argument, kDaysPerPage},
 };
 
 bool IsShort(int code) { return code > 0 && code < 128; }
@@ -273,8 +278,11 @@ std::optional<Value> OneOf(std::string_view text,
   return std::nullopt;
 }
 
-constexpr std::array<std::pair<std::string_view, PageFormat>, 3> kFormats{
-    {{"text", PageFormat::kText}, {"markdown", PageFormat::kMarkdown}, {"org", PageFormat::kOrg}}};
+constexpr std::array<std::pair<std::string_view, PageFormat>, 4> kFormats{
+    {{"text", PageFormat::kText},
+     {"markdown", PageFormat::kMarkdown},
+     {"org", PageFormat::kOrg},
+     {"pdf", PageFormat::kPdf}}};
 constexpr std::array<std::pair<std::string_view, LineEnds>, 3> kLineEndWords{
     {{"original", LineEnds::kOriginal}, {"crlf", LineEnds::kCrLf}, {"lf", LineEnds::kLf}}};
 
@@ -354,6 +362,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   bool line_ends_given = false;
   std::string first_document_option;  // the first option only a document uses, as typed
   int locale_word_index = -1;         // the element after a bare --locale
+  std::string pdf_option;             // the last option only the pdf format uses, as typed
   const auto document_option = [&](int code, std::string_view element) {
     if (first_document_option.empty()) first_document_option = TypedName(code, element);
   };
@@ -427,7 +436,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         break;
       case kFormat: {
         const auto format = OneOf(optarg, kFormats);
-        if (!format) return Error("invalid format " + Quoted(optarg) + " (text, markdown or org)");
+        if (!format) {
+          return Error("invalid format " + Quoted(optarg) + " (text, markdown, org or pdf)");
+        }
         options.page.format = *format;
         break;
       }
@@ -463,6 +474,21 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         options.locale = optarg != nullptr ? optarg : "";
         if (optarg == nullptr) locale_word_index = optind;
         break;
+      case kPaper:
+        options.paper = pdf::PaperNamed(optarg);
+        if (!options.paper) return Error("invalid paper " + Quoted(optarg) + " (a4, letter or a5)");
+        pdf_option = TypedName(code, element);
+        break;
+      case kDaysPerPage: {
+        const auto days = WholeNumber(optarg, 99);
+        if (!days || *days < 1 || *days > pdf::kMostDaysPerPage) {
+          return Error("invalid number of days per page " + Quoted(optarg) + " (1 to " +
+                       std::to_string(pdf::kMostDaysPerPage) + ")");
+        }
+        options.days_per_page = static_cast<int>(*days);
+        pdf_option = TypedName(code, element);
+        break;
+      }
       case ':':
         if (element.starts_with("--")) return Error(LongOptionError(element, true));
         return Error("option requires an argument -- '" +
@@ -481,8 +507,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   }
   // Markdown and org are written with LF: asking for it is no fault.
   if (line_ends_given && options.page.format != PageFormat::kText &&
-      options.page.line_ends != LineEnds::kLf) {
+      (options.page.line_ends != LineEnds::kLf || options.page.format == PageFormat::kPdf)) {
     return Error("option '--line-ends' applies to the text format only (markdown and org use LF)");
+  }
+  const bool pdf = options.page.format == PageFormat::kPdf;
+  if (!pdf_option.empty() && !pdf) {
+    return Error("option '" + pdf_option + "' applies to the pdf format only (--format=pdf)");
   }
 
   // "--locale fr 2000": the name was meant for the option, which takes one
@@ -494,6 +524,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   }
 
   if (positional.empty()) {
+    if (pdf) return Error("the pdf format needs a MONTH and YEAR, or a YEAR (not the dialogue)");
     if (!first_document_option.empty()) {
       return Error("option '" + first_document_option + "' needs a MONTH and YEAR, or a YEAR");
     }

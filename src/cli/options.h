@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "document/page_options.h"
+#include "pdf/planner.h"
 
 namespace velm {
 
@@ -55,6 +56,12 @@ struct Options {
   // --locale: the locale whose names the pages take (empty: the one LC_TIME
   // chooses), read into page.names by LoadLocaleNames before the run.
   std::optional<std::string> locale;
+
+  // The printable planner (--format=pdf): the sheet (none: the system's, as
+  // pdf::SystemPaperSources finds it) and the journal's days per page (0:
+  // the paper's own number).
+  std::optional<pdf::Paper> paper;
+  int days_per_page = 0;
 };
 
 // The outcome of parsing: the options, or the text of a usage error (one line

@@ -12,7 +12,9 @@
 
 namespace velm {
 
-enum class PageFormat { kText, kMarkdown, kOrg };
+// kPdf is the printable planner, drawn by the pdf room's module rather than
+// written through file channel 1.
+enum class PageFormat { kText, kMarkdown, kOrg, kPdf };
 
 // The text layout's line ends: original (CR CR LF after grid rows and the
 // journal's lines, CR LF after the others), CR LF or LF after every line.

@@ -1,0 +1,99 @@
+#include "pdf/cairo/grid_page.h"
+
+#include <cmath>
+#include <string>
+
+namespace velm::pdf {
+namespace {
+
+constexpr double kLineGrey = 0.55;  // the boxes' lines
+constexpr double kWeekGrey = 0.45;  // the week numbers and their header
+
+void StrokeLine(cairo_t* cr, double x0, double y0, double x1, double y1) {
+  cairo_move_to(cr, x0, y0);
+  cairo_line_to(cr, x1, y1);
+  cairo_stroke(cr);
+}
+
+}  // namespace
+
+void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
+  cairo_t* cr = canvas.cr;
+  const Geometry& g = canvas.geometry;
+  const double width = g.right() - g.left();
+  cairo_set_source_rgb(cr, 0, 0, 0);
+
+  const Text title(canvas, month.title, g.title_size, Weight::kBold, width, Fit::kEllipsis,
+                   Align::kCentre);
+  title.Draw(g.left(), g.top());
+  double y = g.top() + title.line_height() + g.title_size * 0.5;
+
+  // The columns: the week numbers' (when shown), then seven of one width.
+  const bool weeks = !month.week_header.empty();
+  const double grid_left = g.left() + (weeks ? g.week_column : 0);
+  const double column = (g.right() - grid_left) / 7;
+
+  const double header_height = g.header_size * 2;
+  const double header_baseline = y + header_height * 0.7;
+  for (int c = 0; c < 7; ++c) {
+    const Text name(canvas, month.header[static_cast<std::size_t>(c)], g.header_size, Weight::kBold,
+                    column - 2 * g.cell_padding, Fit::kEllipsis, Align::kCentre);
+    name.DrawLine(0, grid_left + c * column + g.cell_padding, header_baseline);
+  }
+  if (weeks) {
+    cairo_set_source_rgb(cr, kWeekGrey, kWeekGrey, kWeekGrey);
+    const Text header(canvas, month.week_header, g.header_size * 0.9, Weight::kRegular,
+                      g.week_column - g.cell_padding, Fit::kEllipsis);
+    header.DrawLine(0, g.left(), header_baseline);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+  }
+  y += header_height;
+
+  // The weeks share what is left of the page.
+  const double rows = static_cast<double>(month.rows.size());
+  const double row_height = (g.bottom() - y) / (rows > 0 ? rows : 1);
+  for (std::size_t r = 0; r < month.rows.size(); ++r) {
+    const GridRow& row = month.rows[r];
+    const double top = y + static_cast<double>(r) * row_height;
+    const double baseline = top + g.cell_padding + g.number_size;
+    if (weeks) {
+      cairo_set_source_rgb(cr, kWeekGrey, kWeekGrey, kWeekGrey);
+      const Text week(canvas, row.week, g.number_size * 0.75, Weight::kRegular,
+                      g.week_column - g.cell_padding, Fit::kEllipsis);
+      week.DrawLine(0, g.left(), baseline);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+    }
+    for (int c = 0; c < 7; ++c) {
+      const GridCell& cell = row.cells[static_cast<std::size_t>(c)];
+      if (cell.day == 0) continue;
+      const double left = grid_left + c * column;
+      const Text number(canvas, std::to_string(cell.day), g.number_size, Weight::kBold,
+                        column - 2 * g.cell_padding, Fit::kEllipsis);
+      number.DrawLine(0, left + g.cell_padding, baseline);
+      if (cell.marked) {
+        const double radius = g.number_size * 0.2;
+        cairo_arc(cr, left + g.cell_padding + number.LineWidth(0) + radius * 2.5,
+                  baseline - g.number_size * 0.35, radius, 0, 2 * M_PI);
+        cairo_fill(cr);
+      }
+    }
+  }
+
+  // The boxes: the outer frame a little heavier than the lines inside.
+  cairo_set_source_rgb(cr, kLineGrey, kLineGrey, kLineGrey);
+  cairo_set_line_width(cr, 0.5);
+  for (int c = 1; c < 7; ++c) {
+    StrokeLine(cr, grid_left + c * column, y, grid_left + c * column, g.bottom());
+  }
+  for (std::size_t r = 1; r < month.rows.size(); ++r) {
+    const double line = y + static_cast<double>(r) * row_height;
+    StrokeLine(cr, grid_left, line, g.right(), line);
+  }
+  cairo_set_line_width(cr, 0.9);
+  cairo_rectangle(cr, grid_left, y, g.right() - grid_left, g.bottom() - y);
+  cairo_stroke(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_show_page(cr);
+}
+
+}  // namespace velm::pdf

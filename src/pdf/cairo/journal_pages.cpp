@@ -1,0 +1,117 @@
+#include "pdf/cairo/journal_pages.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace velm::pdf {
+namespace {
+
+constexpr double kRuleGrey = 0.62;  // the rows' rules
+constexpr double kQuietGrey = 0.4;  // the running title and the week lines
+
+enum class Style { kHeading, kWeek, kEvent, kBody };
+
+// One row of a day's block that holds text: a line of one of its texts.
+struct TextRow {
+  const Text* text;
+  int line;
+  Style style;
+};
+
+// The pages being filled: the row the next one goes to, and whether a page
+// is open.
+class RowCursor {
+ public:
+  RowCursor(Canvas& canvas, const PlannerMonth& month) : canvas_(canvas), month_(month) {}
+  ~RowCursor() {
+    if (row_ >= 0) cairo_show_page(canvas_.cr);
+  }
+  RowCursor(const RowCursor&) = delete;
+  RowCursor& operator=(const RowCursor&) = delete;
+
+  // Starts a new page when a block of rows does not fit in what is left of
+  // this one.
+  void Reserve(int rows) {
+    if (row_ < 0 || (row_ > 0 && row_ + rows > canvas_.geometry.rows_per_page)) NewPage();
+  }
+
+  // Draws the next row: its text line (none for an empty row) and its rule.
+  void Draw(const std::optional<TextRow>& text) {
+    const Geometry& g = canvas_.geometry;
+    if (row_ < 0 || row_ == g.rows_per_page) NewPage();
+    cairo_t* cr = canvas_.cr;
+    const double bottom = g.rows_top() + (row_ + 1) * g.row_pitch;
+    const bool heading = text && text->style == Style::kHeading;
+    if (text) {
+      const double grey = text->style == Style::kWeek ? kQuietGrey : 0;
+      cairo_set_source_rgb(cr, grey, grey, grey);
+      const double indent = text->style == Style::kEvent ? g.text_size * 1.2 : 0;
+      if (text->style == Style::kEvent && text->line == 0) {
+        cairo_arc(cr, g.left() + g.text_size * 0.4, bottom - g.row_pitch * 0.25 - g.text_size * 0.3,
+                  g.text_size * 0.18, 0, 2 * M_PI);
+        cairo_fill(cr);
+      }
+      text->text->DrawLine(text->line, g.left() + indent, bottom - g.row_pitch * 0.25);
+    }
+    const double grey = heading ? 0 : kRuleGrey;
+    cairo_set_source_rgb(cr, grey, grey, grey);
+    cairo_set_line_width(cr, heading ? 0.8 : 0.35);
+    cairo_move_to(cr, g.left(), bottom);
+    cairo_line_to(cr, g.right(), bottom);
+    cairo_stroke(cr);
+    ++row_;
+  }
+
+ private:
+  void NewPage() {
+    if (row_ >= 0) cairo_show_page(canvas_.cr);
+    row_ = 0;
+    const Geometry& g = canvas_.geometry;
+    cairo_set_source_rgb(canvas_.cr, kQuietGrey, kQuietGrey, kQuietGrey);
+    const Text title(canvas_, month_.title, g.running_size, Weight::kRegular, g.right() - g.left(),
+                     Fit::kEllipsis, Align::kRight);
+    title.DrawLine(0, g.left(), g.top() + title.ascent());
+  }
+
+  Canvas& canvas_;
+  const PlannerMonth& month_;
+  int row_ = -1;  // -1: no page open
+};
+
+}  // namespace
+
+void DrawJournalPages(Canvas& canvas, const PlannerMonth& month) {
+  const Geometry& g = canvas.geometry;
+  const double width = g.right() - g.left();
+  const double event_width = width - g.text_size * 1.2;
+  RowCursor cursor(canvas, month);
+  for (const JournalDay& day : month.days) {
+    // The day's texts, laid out, then the rows they fill.
+    std::vector<Text> texts;
+    texts.reserve(2 + day.events.size() + day.body.size());
+    std::vector<TextRow> rows;
+    const auto add = [&](const std::string& text, double size, Weight weight, double text_width,
+                         Style style) {
+      texts.emplace_back(canvas, text, size, weight, text_width, Fit::kWrap);
+      for (int i = 0; i < texts.back().line_count(); ++i) rows.push_back({&texts.back(), i, style});
+    };
+    add(day.heading, g.heading_size, Weight::kBold, width, Style::kHeading);
+    if (!day.week.empty()) add(day.week, g.text_size, Weight::kRegular, width, Style::kWeek);
+    for (const std::string& event : day.events) {
+      add(event, g.text_size, Weight::kRegular, event_width, Style::kEvent);
+    }
+    for (const std::string& line : day.body) {
+      add(line, g.text_size, Weight::kRegular, width, Style::kBody);
+    }
+    const int block = std::max(g.rows_per_day, static_cast<int>(rows.size()) + 1);
+    cursor.Reserve(block);
+    for (int r = 0; r < block; ++r) {
+      cursor.Draw(r < static_cast<int>(rows.size())
+                      ? std::optional(rows[static_cast<std::size_t>(r)])
+                      : std::nullopt);
+    }
+  }
+}
+
+}  // namespace velm::pdf

@@ -1,0 +1,21 @@
+// The month's journal pages. Each page is a stack of ruled rows of one
+// pitch; each day takes a block of rows_per_day of them: its heading in bold
+// on a heavier rule, its week line, its events and its body lines (a line
+// too long for the width wraps onto the next row), then empty rows to write
+// on. A day whose lines need more rows than that (with at least one empty
+// row after them) takes as many as it needs; a block that does not fit in
+// what is left of a page starts the next one, and a block taller than a
+// page runs on over as many pages as it needs. The month's title stands at
+// the top of every page.
+#pragma once
+
+#include "pdf/cairo/canvas.h"
+#include "pdf/planner.h"
+
+namespace velm::pdf {
+
+// Draws the journal pages of the month, each one ended. Errors stay in the
+// cairo context.
+void DrawJournalPages(Canvas& canvas, const PlannerMonth& month);
+
+}  // namespace velm::pdf

@@ -1,0 +1,54 @@
+#include "pdf/planner_month.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "document/markup.h"
+
+namespace velm::pdf {
+
+PlannerMonth PlannerMonthOf(const MonthPage& page, const PageOptions& options,
+                            const CalendarNames& names) {
+  PlannerMonth month;
+  month.title =
+      names.month[static_cast<std::size_t>(page.month - 1)] + " " + std::to_string(page.year);
+  if (options.week_numbers) month.week_header = "Wk";
+  for (int c = 0; c < 7; ++c) {
+    month.header[static_cast<std::size_t>(c)] =
+        names.day_abbreviation[static_cast<std::size_t>(WeekdayOfColumn(c, page.week_start))];
+  }
+  for (const PageRow& row : page.rows) {
+    GridRow grid_row;
+    if (options.week_numbers) grid_row.week = std::to_string(row.week);
+    for (std::size_t c = 0; c < row.cells.size(); ++c) grid_row.cells[c].day = row.cells[c];
+    month.rows.push_back(grid_row);
+  }
+  for (std::size_t i = 0; i < page.days.size(); ++i) {
+    const PageDay& day = page.days[i];
+    month.days.push_back({.heading = DayHeadingText(page, day, options, names),
+                          .week = WeekLine(page, i, options),
+                          .events = {},
+                          .body = options.body});
+  }
+  return month;
+}
+
+std::string LanguageTagOf(std::string_view locale) {
+  if (locale.empty()) {
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+      const char* value = std::getenv(variable);
+      if (value != nullptr && *value != '\0') {
+        locale = value;
+        break;
+      }
+    }
+  }
+  std::string tag(locale.substr(0, locale.find_first_of(".@")));
+  if (tag == "C" || tag == "POSIX") return {};
+  for (char& c : tag) {
+    if (c == '_') c = '-';
+  }
+  return tag;
+}
+
+}  // namespace velm::pdf

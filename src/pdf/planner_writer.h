@@ -1,0 +1,58 @@
+// Writes month pages as a printable planner: opens the drawing module
+// (velm-pdf.so) and hands it the pages one by one, so that a planner of any
+// number of months is drawn in the same memory.
+#pragma once
+
+#include <string>
+
+#include "document/page.h"
+#include "document/page_options.h"
+#include "pdf/planner.h"
+
+namespace velm::pdf {
+
+// The Debian package that brings what the drawing module needs.
+inline constexpr char kPlannerPackage[] = "libpangocairo-1.0-0";
+
+class PlannerWriter {
+ public:
+  PlannerWriter() = default;
+  ~PlannerWriter();
+  PlannerWriter(const PlannerWriter&) = delete;
+  PlannerWriter& operator=(const PlannerWriter&) = delete;
+
+  // Opens the drawing module. Returns the empty text, or one line saying
+  // why it cannot (the module or a library it needs is missing), naming the
+  // package that brings it.
+  std::string Open();
+
+  // Begins a document written to settings.fd, after Open. Returns the
+  // empty text or the drawing library's reason for failing.
+  std::string Begin(const PlannerSettings& settings, const PageOptions& options);
+
+  // Draws the page, which must have been built with the options' week
+  // start. Returns the empty text or the reason of the failure (the
+  // write's errno text, or the drawing library's words); write_error()
+  // then gives the errno value of a failed write.
+  std::string Write(const MonthPage& page);
+
+  // Completes the document. Returns the empty text or the reason of the
+  // failure, as Write does. Called once, after which the writer is spent.
+  std::string Finish();
+
+  int write_error() const { return write_error_; }
+  // A text that holds characters no installed font has, the first time the
+  // module meets one (then empty again).
+  std::string TakeUnshownText();
+
+ private:
+  std::string Take(DrawResult& result);
+
+  const PlannerTable* table_ = nullptr;
+  Planner* planner_ = nullptr;
+  PageOptions options_;
+  int write_error_ = 0;
+  std::string unshown_text_;
+};
+
+}  // namespace velm::pdf
