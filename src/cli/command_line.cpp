@@ -181,9 +181,8 @@ int RunDocuments(const Options& options) {
   InstallOutputSignals();
   const bool to_standard_output = options.output.empty() || options.output == "-";
   if (options.page.format == PageFormat::kPdf && to_standard_output && isatty(STDOUT_FILENO)) {
-    ReportError(
-        "the pdf format is not written to a terminal: give -o FILE or redirect the output\n" +
-        std::string(kUsageLine));
+    ReportError("the pdf format is not for a terminal: give -o FILE or redirect the output\n" +
+                std::string(kUsageLine));
     return 2;
   }
   const long first = (options.first_year - kFirstYear) * 12L + (options.first_month - 1);

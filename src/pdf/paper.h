@@ -21,9 +21,9 @@ std::optional<Paper> PaperNamed(std::string_view name);
 
 // What the system says about its paper.
 struct PaperSources {
-  std::optional<std::string> variable;  // PAPERSIZE, when set
-  std::optional<std::string> file;      // the content of the paper file, when it can be read
-  int locale_width = 0;                 // LC_PAPER's size in millimetres (0: unknown)
+  std::optional<std::string> variable{};  // PAPERSIZE, when set
+  std::optional<std::string> file{};      // the content of the paper file, when it can be read
+  int locale_width = 0;                   // LC_PAPER's size in millimetres (0: unknown)
   int locale_height = 0;
 };
 

@@ -259,8 +259,8 @@ TEST(CommandLineGrammar, PageOptionsAndTheirUsageErrors) {
       {.args = {"--locale=de_DE.UTF-8", "2000"}, .locale = "de_DE.UTF-8"},
       {.args = {"--locale=fr_FR.UTF-8"}, .locale = "fr_FR.UTF-8", .action = Action::kDialogue},
       {.args = {"--format=Markdown", "2000"},
-       .error = "invalid format 'Markdown' (text, markdown or org)"},
-      {.args = {"--format=", "2000"}, .error = "invalid format '' (text, markdown or org)"},
+       .error = "invalid format 'Markdown' (text, markdown, org or pdf)"},
+      {.args = {"--format=", "2000"}, .error = "invalid format '' (text, markdown, org or pdf)"},
       {.args = {"--format"}, .error = "option '--format' requires an argument"},
       {.args = {"--line-ends=cr", "2000"},
        .error = "invalid line ends 'cr' (original, crlf or lf)"},
@@ -345,6 +345,49 @@ TEST(CommandLineGrammar, PageOptionsAndTheirUsageErrors) {
       const MonthPage page = BuildMonthPage(1, 2000, WeekStart::kSunday);
       EXPECT_EQ(o.page.day->Render(page.days[0], 1, 2000, EnglishNames()), row.day);
     }
+  }
+}
+
+TEST(CommandLineGrammar, PlannerOptionsAndTheirUsageErrors) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string error{};
+    std::string paper{};  // empty: the system's
+    int days_per_page = 0;
+  };
+  const std::string only_pdf = " applies to the pdf format only (--format=pdf)";
+  const std::vector<Row> rows = {
+      {.args = {"--format=pdf", "2000"}},
+      {.args = {"--format=pdf", "--paper=Letter", "2000"}, .paper = "letter"},
+      {.args = {"--paper", "a5", "--format", "pdf", "1", "2000"}, .paper = "a5"},
+      {.args = {"--format=pdf", "--days-per-page=1", "2000"}, .days_per_page = 1},
+      {.args = {"--format=pdf", "--days-per", "08", "2000"}, .days_per_page = 8},
+      {.args = {"--format=pdf", "--paper=b5", "2000"},
+       .error = "invalid paper 'b5' (a4, letter or a5)"},
+      {.args = {"--format=pdf", "--days-per-page=0", "2000"},
+       .error = "invalid number of days per page '0' (1 to 8)"},
+      {.args = {"--format=pdf", "--days-per-page=9", "2000"},
+       .error = "invalid number of days per page '9' (1 to 8)"},
+      {.args = {"--format=pdf", "--days-per-page=2x", "2000"},
+       .error = "invalid number of days per page '2x' (1 to 8)"},
+      {.args = {"--paper=a4", "2000"}, .error = "option '--paper'" + only_pdf},
+      {.args = {"--format=markdown", "--days-per-page=2", "2000"},
+       .error = "option '--days-per-page'" + only_pdf},
+      {.args = {"--format=pdf", "--paper=a4", "--format=org", "2000"},
+       .error = "option '--paper'" + only_pdf},
+      {.args = {"--format=pdf", "--line-ends=lf", "2000"},
+       .error = "option '--line-ends' applies to the text format only (markdown and org use LF)"},
+      {.args = {"--format=pdf"},
+       .error = "the pdf format needs a MONTH and YEAR, or a YEAR (not the dialogue)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Shown(row.args));
+    const ParsedCommandLine parsed = ParseCommandLine(row.args);
+    EXPECT_EQ(parsed.error, row.error);
+    if (!row.error.empty() || !parsed.error.empty()) continue;
+    EXPECT_EQ(parsed.options.page.format, PageFormat::kPdf);
+    EXPECT_EQ(parsed.options.paper ? parsed.options.paper->name : "", row.paper);
+    EXPECT_EQ(parsed.options.days_per_page, row.days_per_page);
   }
 }
 

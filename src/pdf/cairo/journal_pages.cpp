@@ -31,9 +31,15 @@ class RowCursor {
   RowCursor& operator=(const RowCursor&) = delete;
 
   // Starts a new page when a block of rows does not fit in what is left of
-  // this one.
+  // this one; a block taller than a page starts where it is while a day's
+  // share of rows is left.
   void Reserve(int rows) {
-    if (row_ < 0 || (row_ > 0 && row_ + rows > canvas_.geometry.rows_per_page)) NewPage();
+    const Geometry& g = canvas_.geometry;
+    const int left = g.rows_per_page - row_;
+    if (row_ < 0 ||
+        (row_ > 0 && rows > left && (rows <= g.rows_per_page || left < g.rows_per_day))) {
+      NewPage();
+    }
   }
 
   // Draws the next row: its text line (none for an empty row) and its rule.

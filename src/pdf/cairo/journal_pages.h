@@ -3,10 +3,11 @@
 // on a heavier rule, its week line, its events and its body lines (a line
 // too long for the width wraps onto the next row), then empty rows to write
 // on. A day whose lines need more rows than that (with at least one empty
-// row after them) takes as many as it needs; a block that does not fit in
-// what is left of a page starts the next one, and a block taller than a
-// page runs on over as many pages as it needs. The month's title stands at
-// the top of every page.
+// row after them) takes as many as it needs. A block that does not fit in
+// what is left of a page starts the next one; one taller than a page starts
+// where it is while rows_per_day rows are left (else on the next page) and
+// runs on over as many pages as it needs. The month's title stands at the
+// top of every page.
 #pragma once
 
 #include "pdf/cairo/canvas.h"
