@@ -70,18 +70,22 @@ void ReportFailure(const Destination& destination, int error) {
   ReportError(destination.Subject() + ": " + std::strerror(error));
 }
 
+void ReportOpenFault(const Destination& destination, const OpenFault& fault) {
+  std::string reason = std::strerror(fault.error);
+  if (!fault.folder.empty()) {
+    reason +=
+        " (the temporary file needs write permission on the folder " + Quote(fault.folder) + ")";
+  }
+  ReportError(destination.Subject() + ": " + reason);
+}
+
 // Writes the months [first, first + count) (counted from January of the first
 // year) into one destination, safely. Returns 0 or 1 after a report.
 int WriteDestination(const Destination& destination, long first, long count,
                      const Options& options) {
   OutputFile file;
   if (const OpenFault fault = file.Open(destination.name, options.no_clobber); fault.error != 0) {
-    std::string reason = std::strerror(fault.error);
-    if (!fault.folder.empty()) {
-      reason +=
-          " (the temporary file needs write permission on the folder " + Quote(fault.folder) + ")";
-    }
-    ReportError(destination.Subject() + ": " + reason);
+    ReportOpenFault(destination, fault);
     return 1;
   }
   Runtime rt;
@@ -124,8 +128,8 @@ int WritePlanner(const Destination& destination, long first, long count, const O
     return 1;
   }
   OutputFile file;
-  if (const int error = file.Open(destination.name, options.no_clobber); error != 0) {
-    ReportFailure(destination, error);
+  if (const OpenFault fault = file.Open(destination.name, options.no_clobber); fault.error != 0) {
+    ReportOpenFault(destination, fault);
     return 1;
   }
   const pdf::PlannerSettings settings{
