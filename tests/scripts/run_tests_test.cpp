@@ -1,0 +1,93 @@
+// scripts/run-tests on a small project of its own, through the real cmake
+// and ctest: short result lines, ctest's status, and a closing count of the
+// skipped tests by reason, a test that cannot start not among them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/locales.h"
+#include "support/scratch.h"
+#include "support/velm_run.h"
+
+namespace velm {
+namespace {
+
+using testing::RunShell;
+using testing::ScratchDir;
+using testing::VelmOutcome;
+
+// A test that skips as a GoogleTest test does, one that passes, and one
+// whose program is missing (ctest: "Not Run", a failure).
+constexpr const char* kProject = R"(cmake_minimum_required(VERSION 3.25)
+project(mini NONE)
+enable_testing()
+add_test(NAME Mini.NeedsRoot COMMAND sh -c
+  "printf '[ RUN      ] Mini.NeedsRoot\nx.cpp:9: Skipped\nneeds root to mount\n\n[  SKIPPED ] Mini.NeedsRoot (0 ms)\n'")
+add_test(NAME Mini.AnotherOneNeedsRootAndHasAVeryLongNameIndeedLongerThanTheRest COMMAND sh -c
+  "printf 'x.cpp:9: Skipped\nneeds root to mount\n\n[  SKIPPED ] Mini.Another (0 ms)\n'")
+set_tests_properties(Mini.NeedsRoot Mini.AnotherOneNeedsRootAndHasAVeryLongNameIndeedLongerThanTheRest
+  PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+add_test(NAME Mini.Passes COMMAND true)
+add_test(NAME Mini.ProgramMissing COMMAND /nonexistent/program)
+)";
+
+constexpr const char* kPresets = R"({
+  "version": 6,
+  "configurePresets": [
+    {"name": "base", "hidden": true, "binaryDir": "${sourceDir}/build/${presetName}"},
+    {"name": "mini", "inherits": "base"}
+  ],
+  "testPresets": [{"name": "mini", "configurePreset": "mini"}]
+})";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(RunTests, ShortLinesCtestsStatusAndTheSkippedByReasonLast) {
+  VELM_REQUIRE_PROGRAM("python3", "python3");
+  const ScratchDir dir("velm-run-tests");
+  ASSERT_TRUE(dir.ok());
+  std::filesystem::create_directory(dir / "scripts");
+  std::filesystem::copy_file(std::string(VELM_SOURCE_DIR) + "/scripts/run-tests",
+                             dir / "scripts/run-tests");
+  std::ofstream(dir / "CMakeLists.txt") << kProject;
+  std::ofstream(dir / "CMakePresets.json") << kPresets;
+  const VelmOutcome configured = RunShell(dir.path().string(), "cmake --preset mini");
+  ASSERT_EQ(configured.status, 0) << configured.err;
+
+  const VelmOutcome run = RunShell(dir.path().string(), "scripts/run-tests mini");
+  EXPECT_EQ(run.status, 8) << "ctest's status for a failure";
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 3u) << run.out;
+  const std::vector<std::string> last(lines.end() - 3, lines.end());
+  EXPECT_EQ(last, (std::vector<std::string>{
+                      "2 of 4 tests skipped; the reasons, and what runs them:",
+                      "   2  needs root to mount",
+                      "Those that need root: sudo scripts/run-tests mini --skipped",
+                  }))
+      << run.out;
+  int results = 0;
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    const std::size_t text = line.find_first_not_of(' ');
+    EXPECT_FALSE(text != std::string::npos && line.compare(text, 6, "Start ") == 0);
+    if (line.find("/4 ") == std::string::npos || line.find(" Mini.") == std::string::npos) continue;
+    ++results;
+    EXPECT_EQ(line.find(".."), std::string::npos) << "no padding";
+    if (line.find("Mini.Another") == std::string::npos) {
+      EXPECT_LE(line.size(), 80u);
+    }
+  }
+  EXPECT_EQ(results, 4) << run.out;
+}
+
+}  // namespace
+}  // namespace velm
