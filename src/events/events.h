@@ -1,0 +1,83 @@
+// The events of a run of days, as velm asks for them and the calendar module
+// (velm-events.so, src/events/ical/) gives them.
+//
+// The boundary is plain C data: velm hands the module the files and the
+// days, the module hands back each event through the callbacks of a sink,
+// so that neither side frees what the other allocated and no exception or
+// library type crosses it. Times are civil date-times in the shown zone
+// (the process's TZ, as date(1) reads it).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velm {
+
+// The interface version velm is built with; a module of another version
+// refuses to open.
+inline constexpr int kEventsInterfaceVersion = 1;
+
+// A civil date and time: year -999..9999 (the shown range), month 1..12,
+// day 1..31, hour 0..23, minute 0..59, second 0..59.
+struct CivilTime {
+  std::int32_t year = 0;
+  std::int32_t month = 1;
+  std::int32_t day = 1;
+  std::int32_t hour = 0;
+  std::int32_t minute = 0;
+  std::int32_t second = 0;
+};
+
+// One occurrence of an event. The end is exclusive (an all-day event of
+// one day ends at 00:00 of the next day); a timed event without an end
+// ends at its start.
+struct EventOccurrence {
+  CivilTime start;
+  CivilTime end;
+  std::int32_t all_day = 0;  // 1: a date without a time of day
+  std::uint32_t text = 0;    // the index of its summary and location (EventsSink::add_text)
+};
+
+// Where an input is read from: the named file, or when data is not null the
+// size bytes at data (named as name in messages).
+struct EventsSource {
+  const char* name = nullptr;
+  const char* data = nullptr;
+  std::size_t size = 0;
+};
+
+// The callbacks the module reports through, each given the context.
+struct EventsSink {
+  void* context = nullptr;
+  // Takes an event's summary and location (UTF-8 as the file has it, not
+  // checked) and returns the index its occurrences carry.
+  std::uint32_t (*add_text)(void* context, const char* summary, std::size_t summary_size,
+                            const char* location, std::size_t location_size) = nullptr;
+  void (*add_occurrence)(void* context, const EventOccurrence* occurrence) = nullptr;
+  // Takes one line ("cal.ics:17: ...", no "velm: ", no line end) about an
+  // event that is left out; the rest is still read.
+  void (*warn)(void* context, const char* text, std::size_t size) = nullptr;
+};
+
+// What is asked: the occurrences that touch the days first..last (both
+// inclusive, in the shown zone) of every source. With last before first
+// the sources are only read and checked.
+struct EventsRequest {
+  const EventsSource* sources = nullptr;
+  std::size_t source_count = 0;
+  CivilTime first;  // a day: its time fields are ignored
+  CivilTime last;
+};
+
+// The module's table (velm_module_events(kEventsInterfaceVersion)).
+struct EventsModule {
+  // Reads the sources and gives the occurrences to the sink in no set
+  // order. Returns 0, or on a fault that stops the run (a file that cannot
+  // be read, one that is not iCalendar, a broken line, no memory) 1 after
+  // writing one line ("cal.ics:17: ...", "cal.ics: No such file or
+  // directory") into error, cut to error_size - 1 bytes and ended by a NUL.
+  int (*read_events)(const EventsRequest* request, const EventsSink* sink, char* error,
+                     std::size_t error_size) = nullptr;
+};
+
+}  // namespace velm

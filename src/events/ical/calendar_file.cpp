@@ -1,0 +1,314 @@
+#include "events/ical/calendar_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "events/ical/content_lines.h"
+
+namespace velm::ical {
+namespace {
+
+// The properties of a VEVENT that velm reads; the others (descriptions,
+// attendees, attachments) are dropped unread, whatever their length.
+constexpr std::array<std::string_view, 11> kEventProperties{
+    "DTSTART", "DTEND",         "DURATION", "RRULE",   "RDATE",   "EXDATE",
+    "EXRULE",  "RECURRENCE-ID", "SUMMARY",  "LOCATION", "STATUS"};
+
+bool IsEventProperty(std::string_view name) {
+  if (name == "UID") return true;
+  for (const std::string_view known : kEventProperties) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
+bool IsNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+bool IsName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    if (!IsNameCharacter(c)) return false;
+  }
+  return true;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// What a component's lines are read for.
+enum class Purpose {
+  kCalendar,  // VCALENDAR: its own properties are not needed
+  kEvent,     // VEVENT: the properties velm reads go to libical
+  kZone,      // VTIMEZONE and its parts: every line goes to libical
+  kSkipped,   // anything else (VTODO, VALARM, ...): only its BEGIN and END matter
+};
+
+struct OpenComponent {
+  std::string name;
+  long line = 0;
+  Purpose purpose = Purpose::kSkipped;
+};
+
+class FileReader {
+ public:
+  FileReader(CalendarFile& file, const EventFilter& wanted) : file_(file), wanted_(wanted) {}
+
+  bool Keep(std::string_view name) const {
+    if (name == "BEGIN" || name == "END") return true;
+    if (stack_.empty()) return false;
+    switch (stack_.back().purpose) {
+      case Purpose::kEvent:
+        return stack_.size() == 2 && IsEventProperty(name);
+      case Purpose::kZone:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool Take(ContentLine& line);
+  bool End(long last_line);
+  const std::string& fault() const { return fault_; }
+
+ private:
+  bool Fail(long line, const std::string& what) {
+    fault_ = file_.name + ":" + std::to_string(line) + ": " + what;
+    return false;
+  }
+  bool Begin(const ContentLine& line, const std::string& component);
+  bool Close(const ContentLine& line, const std::string& component);
+  bool Parsed(Component component);
+  // Returns the line of the block libical refuses on its own and sets name
+  // to its property's name, or returns 0.
+  long RefusedLine(std::string& name) const;
+
+  CalendarFile& file_;
+  const EventFilter& wanted_;
+  std::vector<OpenComponent> stack_;
+  std::string fault_;
+  bool seen_calendar_ = false;
+  // The lines of the VEVENT or VTIMEZONE being read, for libical.
+  std::string block_;
+  std::vector<std::pair<long, std::size_t>> block_lines_;  // line number, start in block_
+  long block_line_ = 0;
+};
+
+bool FileReader::Take(ContentLine& line) {
+  if (line.has_nul) return Fail(line.line, "the line holds a NUL byte");
+  if (!IsName(line.name)) {
+    return Fail(line.line, line.name.empty()
+                               ? "a line without a name (NAME:VALUE is wanted)"
+                               : "the line's name holds a character other than letters, digits "
+                                 "and '-' (NAME:VALUE is wanted)");
+  }
+  if (!line.has_value) return Fail(line.line, "a line without a ':' (NAME:VALUE is wanted)");
+  if (line.name == "BEGIN" || line.name == "END") {
+    const std::string_view text = line.text;
+    const std::string component = Upper(text.substr(text.find(':') + 1));
+    if (text.find(';') < text.find(':') || !IsName(component)) {
+      return Fail(line.line, "the line's component name is not a name");
+    }
+    return line.name == "BEGIN" ? Begin(line, component) : Close(line, component);
+  }
+  if (stack_.empty()) {
+    return Fail(line.line, seen_calendar_
+                               ? "a line after END:VCALENDAR"
+                               : "not an iCalendar file (its first line is not BEGIN:VCALENDAR)");
+  }
+  if (!line.dropped) {
+    block_lines_.emplace_back(line.line, block_.size());
+    block_ += line.text;
+    block_ += "\r\n";
+  }
+  return true;
+}
+
+bool FileReader::Begin(const ContentLine& line, const std::string& component) {
+  if (stack_.empty()) {
+    if (component != "VCALENDAR") {
+      return Fail(line.line, seen_calendar_
+                                 ? "a component after END:VCALENDAR"
+                                 : "not an iCalendar file (its first line is not BEGIN:VCALENDAR)");
+    }
+    seen_calendar_ = true;
+    stack_.push_back({component, line.line, Purpose::kCalendar});
+    return true;
+  }
+  Purpose purpose = Purpose::kSkipped;
+  const Purpose outer = stack_.back().purpose;
+  if (outer == Purpose::kZone) {
+    purpose = Purpose::kZone;
+  } else if (outer == Purpose::kCalendar && component == "VEVENT") {
+    purpose = Purpose::kEvent;
+  } else if (outer == Purpose::kCalendar && component == "VTIMEZONE") {
+    purpose = Purpose::kZone;
+  }
+  if (component == "VCALENDAR") return Fail(line.line, "a VCALENDAR inside another component");
+  if (outer == Purpose::kCalendar && purpose != Purpose::kSkipped) {
+    block_.clear();
+    block_lines_.clear();
+    block_line_ = line.line;
+  }
+  if (purpose != Purpose::kSkipped) {
+    block_lines_.emplace_back(line.line, block_.size());
+    block_ += "BEGIN:" + component + "\r\n";
+  }
+  stack_.push_back({component, line.line, purpose});
+  return true;
+}
+
+bool FileReader::Close(const ContentLine& line, const std::string& component) {
+  if (stack_.empty()) return Fail(line.line, "END:" + component + " without its BEGIN");
+  const OpenComponent open = stack_.back();
+  if (open.name != component) {
+    return Fail(line.line, "END:" + component + " does not close the " + open.name +
+                               " begun on line " + std::to_string(open.line));
+  }
+  stack_.pop_back();
+  if (open.purpose == Purpose::kSkipped || open.purpose == Purpose::kCalendar) return true;
+  block_lines_.emplace_back(line.line, block_.size());
+  block_ += "END:" + component + "\r\n";
+  if (stack_.size() != 1) return true;  // a part of a VTIMEZONE
+  Component parsed(icalparser_parse_string(block_.c_str()));
+  if (!parsed) return Fail(block_line_, "libical cannot read this " + component);
+  return Parsed(std::move(parsed));
+}
+
+long FileReader::RefusedLine(std::string& name) const {
+  for (std::size_t i = 0; i < block_lines_.size(); ++i) {
+    const std::size_t start = block_lines_[i].second;
+    const std::size_t end =
+        i + 1 < block_lines_.size() ? block_lines_[i + 1].second - 2 : block_.size() - 2;
+    const std::string text = block_.substr(start, end - start);
+    if (text.starts_with("BEGIN:") || text.starts_with("END:")) continue;
+    icalproperty* property = icalproperty_new_from_string(text.c_str());
+    if (property != nullptr) {
+      icalproperty_free(property);
+      continue;
+    }
+    name = Upper(text.substr(0, text.find_first_of(";:")));
+    return block_lines_[i].first;
+  }
+  return 0;
+}
+
+// The words of libical's first complaint about the component, without the
+// text it quotes after them.
+std::string FirstComplaint(icalcomponent* component) {
+  for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY);
+       p != nullptr; p = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY)) {
+    std::string words = icalproperty_get_xlicerror(p);
+    if (const std::size_t cut = words.find(": "); cut != std::string::npos) words.resize(cut);
+    if (const std::size_t cut = words.find(". Removing"); cut != std::string::npos) {
+      words.resize(cut);
+    }
+    return words;
+  }
+  return "libical cannot read it";
+}
+
+bool FileReader::Parsed(Component component) {
+  icalcomponent* c = component.get();
+  if (icalcomponent_count_errors(c) > 0) {
+    std::string name;
+    const long line = RefusedLine(name);
+    std::string complaint = FirstComplaint(c);
+    for (icalcomponent* part = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT);
+         part != nullptr && complaint == "libical cannot read it";
+         part = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
+      complaint = FirstComplaint(part);
+    }
+    if (icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT && (name == "RRULE" || name == "EXRULE")) {
+      // A rule libical cannot follow: this event is left out, the rest shown.
+      const char* summary = icalcomponent_get_summary(c);
+      file_.warnings.push_back(file_.name + ":" + std::to_string(line) + ": " + complaint +
+                               "; the event '" + (summary != nullptr ? summary : "") +
+                               "' is left out");
+      return true;
+    }
+    return Fail(line != 0 ? line : block_line_, complaint);
+  }
+  if (icalcomponent_isa(c) == ICAL_VTIMEZONE_COMPONENT) {
+    Zone zone(icaltimezone_new());
+    if (!zone || icaltimezone_set_component(zone.get(), component.get()) == 0) {
+      return Fail(block_line_, "a VTIMEZONE without a TZID");
+    }
+    component.release();  // the zone owns it now
+    const char* id = icaltimezone_get_tzid(zone.get());
+    file_.zone_by_id[id != nullptr ? id : ""] = zone.get();
+    file_.zones.push_back(std::move(zone));
+    return true;
+  }
+  if (wanted_(c)) file_.events.push_back({std::move(component), block_line_});
+  return true;
+}
+
+bool FileReader::End(long last_line) {
+  if (!stack_.empty()) {
+    return Fail(last_line, "the file ends inside the " + stack_.back().name + " begun on line " +
+                               std::to_string(stack_.back().line));
+  }
+  if (!seen_calendar_) {
+    fault_ = file_.name + ": not an iCalendar file (it holds no BEGIN:VCALENDAR)";
+    return false;
+  }
+  return true;
+}
+
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+}  // namespace
+
+std::string ReadCalendarFile(const EventsSource& source, const EventFilter& wanted,
+                             CalendarFile& file) {
+  file.name = source.name != nullptr ? source.name : "-";
+  FileReader reader(file, wanted);
+  long last_line = 1;
+  ContentLineReader lines([&reader](std::string_view name) { return reader.Keep(name); },
+                          [&reader, &last_line](ContentLine& line) {
+                            last_line = line.line;
+                            return reader.Take(line);
+                          });
+  if (source.data != nullptr) {
+    if (!lines.Feed(std::string_view(source.data, source.size)) || !lines.Finish()) {
+      return reader.fault();
+    }
+  } else {
+    Descriptor in;
+    in.fd = open(file.name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0) return file.name + ": " + std::strerror(errno);
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+      const ssize_t n = read(in.fd, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return file.name + ": " + std::strerror(errno);
+      if (n == 0) break;
+      if (!lines.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+        return reader.fault();
+      }
+    }
+    if (!lines.Finish()) return reader.fault();
+  }
+  if (!reader.End(last_line)) return reader.fault();
+  return {};
+}
+
+}  // namespace velm::ical

@@ -1,0 +1,92 @@
+#include "events/ical/content_lines.h"
+
+namespace velm::ical {
+namespace {
+
+// A line without ';' or ':' this far in has no name worth keeping; the rest
+// of it is not stored.
+constexpr std::size_t kLongestName = 256;
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+void ContentLineReader::Add(char c) {
+  empty_ = false;
+  if (c == '\0') {
+    current_.has_nul = true;
+    return;
+  }
+  if (!name_done_) {
+    if (c == ';' || c == ':') {
+      name_done_ = true;
+      current_.has_value = c == ':';
+      current_.dropped = current_.dropped || !keep_(current_.name);
+      if (current_.dropped) current_.text.clear();
+    } else if (current_.name.size() < kLongestName) {
+      current_.name += Upper(c);
+    } else {
+      current_.dropped = true;
+      current_.text.clear();
+    }
+  } else if (!current_.has_value) {
+    if (c == '"') in_quotes_ = !in_quotes_;
+    if (c == ':' && !in_quotes_) current_.has_value = true;
+  }
+  if (!current_.dropped) current_.text += c;
+}
+
+bool ContentLineReader::EndLine() {
+  if (!name_done_ && !current_.dropped) {
+    // A line with no ';' or ':' is all name; the caller refuses it.
+    current_.dropped = !keep_(current_.name);
+    if (current_.dropped) current_.text.clear();
+  }
+  const bool go_on = empty_ || handler_(current_);
+  current_ = ContentLine{};
+  current_.line = physical_;
+  empty_ = true;
+  name_done_ = false;
+  in_quotes_ = false;
+  return go_on;
+}
+
+bool ContentLineReader::Feed(std::string_view bytes) {
+  if (!bom_checked_) {
+    bom_checked_ = true;
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  }
+  if (current_.line == 0) current_.line = physical_;
+  for (const char c : bytes) {
+    if (pending_end_) {
+      pending_end_ = false;
+      if (c == ' ' || c == '\t') continue;  // a folded line goes on
+      if (!EndLine()) return false;
+    }
+    if (pending_cr_) {
+      pending_cr_ = false;
+      if (c != '\n') Add('\r');
+    }
+    if (c == '\n') {
+      pending_end_ = true;
+      ++physical_;
+    } else if (c == '\r') {
+      pending_cr_ = true;
+    } else {
+      Add(c);
+    }
+  }
+  return true;
+}
+
+bool ContentLineReader::Finish() {
+  if (current_.line == 0) current_.line = physical_;
+  if (pending_cr_) {
+    pending_cr_ = false;
+    Add('\r');
+  }
+  pending_end_ = false;
+  return EndLine();
+}
+
+}  // namespace velm::ical

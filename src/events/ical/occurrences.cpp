@@ -1,0 +1,417 @@
+#include "events/ical/occurrences.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velm::ical {
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+// Two zones' clocks differ by at most 26 hours, so a window widened by two
+// days on either side holds every instance that can touch the days.
+constexpr std::int64_t kMargin = 2 * kDay;
+// A rule that cannot seek (one with COUNT, which counts from the start) is
+// followed from its start; one that must be followed this often before the
+// days is not placed.
+constexpr long kMostStepsBefore = 100'000;
+// More instances than minutes in a day: a rule no page can show.
+constexpr int kMostPerDay = 1440;
+
+// Days since 1970-01-01 of a proleptic Gregorian date (Hinnant's
+// days_from_civil).
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<int>(y - era * 400);                       // [0, 399]
+  const int doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;        // [0, 365]
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                  // [0, 146096]
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const auto doe = static_cast<int>(z - era * 146097);                    // [0, 146096]
+  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
+  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
+  const int mp = (5 * doy + 2) / 153;                                     // [0, 11]
+  d = doy - (153 * mp + 2) / 5 + 1;                                       // [1, 31]
+  m = mp < 10 ? mp + 3 : mp - 9;                                          // [1, 12]
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0); }
+
+// The wall-clock seconds of a time's own fields.
+std::int64_t Wall(const icaltimetype& t) {
+  std::int64_t w = DaysFromCivil(t.year, t.month, t.day) * kDay;
+  if (!t.is_date) w += t.hour * 3600 + t.minute * 60 + t.second;
+  return w;
+}
+
+std::int64_t Wall(const CivilTime& t) {
+  return DaysFromCivil(t.year, t.month, t.day) * kDay + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+icaltimetype FromWall(std::int64_t w, bool is_date, const icaltimezone* zone) {
+  icaltimetype t = icaltime_null_time();
+  const std::int64_t days = FloorDiv(w, kDay);
+  CivilFromDays(days, t.year, t.month, t.day);
+  const auto seconds = static_cast<int>(w - days * kDay);
+  if (is_date) {
+    t.is_date = 1;
+  } else {
+    t.hour = seconds / 3600;
+    t.minute = seconds / 60 % 60;
+    t.second = seconds % 60;
+    t.zone = zone;
+  }
+  return t;
+}
+
+bool IsZoned(const icaltimetype& t) { return !t.is_date && t.zone != nullptr; }
+
+// An instance's identity: dates and floating times by their fields, zoned
+// times by the UTC second.
+std::int64_t Key(const icaltimetype& t) {
+  if (IsZoned(t)) return static_cast<std::int64_t>(icaltime_as_timet_with_zone(t, t.zone));
+  return Wall(t);
+}
+
+// The time as the shown zone (TZ) reads it; dates and floating times as
+// they are.
+CivilTime Shown(const icaltimetype& t) {
+  CivilTime c;
+  if (IsZoned(t)) {
+    const time_t utc = icaltime_as_timet_with_zone(t, t.zone);
+    struct tm local {};
+    localtime_r(&utc, &local);
+    c.year = local.tm_year + 1900;
+    c.month = local.tm_mon + 1;
+    c.day = local.tm_mday;
+    c.hour = local.tm_hour;
+    c.minute = local.tm_min;
+    c.second = local.tm_sec;
+    return c;
+  }
+  c.year = t.year;
+  c.month = t.month;
+  c.day = t.day;
+  if (!t.is_date) {
+    c.hour = t.hour;
+    c.minute = t.minute;
+    c.second = t.second;
+  }
+  return c;
+}
+
+// A summary for a message: its control characters shown as '?'.
+std::string Quoted(icalcomponent* event) {
+  const char* summary = icalcomponent_get_summary(event);
+  std::string text = summary != nullptr ? summary : "";
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return "'" + text + "'";
+}
+
+// Sets the zone of a time read from the property: the UTC of a 'Z', the
+// zone its TZID names in the file or else in the system's zone data, none
+// for a date or a floating time. Returns false, with the TZID in unknown,
+// for a zone neither knows.
+bool Resolve(icalproperty* property, icaltimetype& t, const CalendarFile& file,
+             std::string& unknown) {
+  if (t.is_date) {
+    t.zone = nullptr;
+    return true;
+  }
+  if (icaltime_is_utc(t)) return true;
+  t.zone = nullptr;
+  icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+  if (tzid == nullptr) return true;
+  const char* id = icalparameter_get_tzid(tzid);
+  if (id == nullptr) return true;
+  const auto own = file.zone_by_id.find(std::string_view(id));
+  const icaltimezone* zone = own != file.zone_by_id.end() ? own->second : nullptr;
+  if (zone == nullptr) zone = icaltimezone_get_builtin_timezone(id);
+  if (zone == nullptr) zone = icaltimezone_get_builtin_timezone_from_tzid(id);
+  if (zone == nullptr) {
+    unknown = id;
+    return false;
+  }
+  t.zone = zone;
+  return true;
+}
+
+// The instances of a rule whose wall-clock start lies in [low, high), in
+// the zone of start. Returns false with the reason for a rule that cannot be
+// placed.
+bool FollowRule(const icalrecurrencetype& rule, const icaltimetype& start, std::int64_t low,
+                std::int64_t high, std::vector<icaltimetype>& out, std::string& fault) {
+  RuleIterator it(icalrecur_iterator_new(rule, start));
+  if (!it) {
+    fault = "libical cannot follow its rule";
+    return false;
+  }
+  if (rule.count == 0 && Wall(start) < low) {
+    // Seek to the window; libical refuses a seek for some rules, which are
+    // then followed from their start.
+    if (icalrecur_iterator_set_start(it.get(), FromWall(low, start.is_date, start.zone)) == 0) {
+      it.reset(icalrecur_iterator_new(rule, start));
+      if (!it) {
+        fault = "libical cannot follow its rule";
+        return false;
+      }
+    }
+  }
+  long steps = 0;
+  std::int64_t day = std::numeric_limits<std::int64_t>::min();
+  int on_day = 0;
+  for (icaltimetype t = icalrecur_iterator_next(it.get()); !icaltime_is_null_time(t);
+       t = icalrecur_iterator_next(it.get())) {
+    const std::int64_t w = Wall(t);
+    if (w >= high) break;
+    if (const std::int64_t d = FloorDiv(w, kDay); d != day) {
+      day = d;
+      on_day = 0;
+    }
+    if (++on_day > kMostPerDay) {
+      fault = "its rule repeats more than " + std::to_string(kMostPerDay) + " times a day";
+      return false;
+    }
+    if (w < low) {
+      if (++steps > kMostStepsBefore) {
+        fault = "its rule must be followed more than " + std::to_string(kMostStepsBefore) +
+                " times before the first day shown";
+        return false;
+      }
+      continue;
+    }
+    out.push_back(t);
+  }
+  return true;
+}
+
+struct Instance {
+  icaltimetype start;
+  icaltimetype end;
+  bool own_end = false;  // an RDATE period's end, not the event's length
+};
+
+class EventPlacer {
+ public:
+  EventPlacer(CalendarFile& file, const DayRange& range, const EventsSink& sink)
+      : file_(file), range_(range), sink_(sink) {}
+
+  // Registers the moved and cancelled instances of every series.
+  void NoteOverrides();
+  void Place(const CalendarEvent& event);
+
+ private:
+  void Warn(const CalendarEvent& event, const std::string& why) {
+    file_.warnings.push_back(file_.name + ":" + std::to_string(event.line) + ": the event " +
+                             Quoted(event.component.get()) + " is left out: " + why);
+  }
+  bool Time(icalproperty* property, icaltimetype t, icaltimetype& out, const CalendarEvent& event);
+
+  CalendarFile& file_;
+  const DayRange& range_;
+  const EventsSink& sink_;
+  std::map<std::string, std::set<std::int64_t>, std::less<>> overridden_;  // by UID
+};
+
+bool EventPlacer::Time(icalproperty* property, icaltimetype t, icaltimetype& out,
+                       const CalendarEvent& event) {
+  std::string unknown;
+  if (!Resolve(property, t, file_, unknown)) {
+    Warn(event, "its time zone '" + unknown + "' is neither in the file nor in the system's");
+    return false;
+  }
+  out = t;
+  return true;
+}
+
+void EventPlacer::NoteOverrides() {
+  for (const CalendarEvent& event : file_.events) {
+    icalcomponent* c = event.component.get();
+    icalproperty* id = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+    if (id == nullptr) continue;
+    std::string unknown;
+    icaltimetype t = icalproperty_get_recurrenceid(id);
+    if (!Resolve(id, t, file_, unknown)) continue;
+    const char* uid = icalcomponent_get_uid(c);
+    overridden_[uid != nullptr ? uid : ""].insert(Key(t));
+  }
+}
+
+void EventPlacer::Place(const CalendarEvent& event) {
+  icalcomponent* c = event.component.get();
+  if (icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED) return;
+  icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
+  if (dtstart == nullptr) return Warn(event, "it has no DTSTART");
+  icaltimetype start;
+  if (!Time(dtstart, icalproperty_get_dtstart(dtstart), start, event)) return;
+
+  // The length of each instance, on the wall clock of its start, as libical
+  // adds lengths.
+  icaldurationtype length = icaldurationtype_null_duration();
+  if (icalproperty* dtend = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
+    icaltimetype end;
+    if (!Time(dtend, icalproperty_get_dtend(dtend), end, event)) return;
+    if (IsZoned(start) && IsZoned(end) && end.zone != start.zone) {
+      end = icaltime_convert_to_zone(end, const_cast<icaltimezone*>(start.zone));
+    }
+    const std::int64_t seconds = std::max<std::int64_t>(0, Wall(end) - Wall(start));
+    length = icaldurationtype_from_int(static_cast<int>(std::min<std::int64_t>(seconds, 1 << 30)));
+  } else if (icalproperty* duration = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
+    length = icalproperty_get_duration(duration);
+    if (length.is_neg) length = icaldurationtype_null_duration();
+  } else if (start.is_date) {
+    length.days = 1;
+  }
+  const std::int64_t extent = std::max(0, icaldurationtype_as_int(length));
+  const std::int64_t low = range_.first - extent - kMargin;
+  const std::int64_t high = range_.end + kMargin;
+
+  std::vector<Instance> instances{{start, start, false}};
+  std::set<std::int64_t> excluded;
+  std::set<std::int64_t> excluded_dates;  // EXDATE dates of a series of timed events
+  const bool is_override = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+  if (!is_override) {
+    std::string fault;
+    std::vector<icaltimetype> starts;
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
+      if (!FollowRule(icalproperty_get_rrule(p), start, low, high, starts, fault)) {
+        return Warn(event, fault);
+      }
+    }
+    for (const icaltimetype& t : starts) instances.push_back({t, t, false});
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
+      const icaldatetimeperiodtype rdate = icalproperty_get_rdate(p);
+      Instance instance;
+      if (!icalperiodtype_is_null_period(rdate.period)) {
+        if (!Time(p, rdate.period.start, instance.start, event)) return;
+        instance.own_end = true;
+        if (!icaltime_is_null_time(rdate.period.end)) {
+          if (!Time(p, rdate.period.end, instance.end, event)) return;
+        } else {
+          instance.end = icaltime_add(instance.start, rdate.period.duration);
+        }
+      } else if (!Time(p, rdate.time, instance.start, event)) {
+        return;
+      }
+      instances.push_back(instance);
+    }
+    std::vector<icaltimetype> removed;
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXRULE_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(c, ICAL_EXRULE_PROPERTY)) {
+      if (!FollowRule(icalproperty_get_exrule(p), start, low, high, removed, fault)) {
+        return Warn(event, fault);
+      }
+    }
+    for (const icaltimetype& t : removed) excluded.insert(Key(t));
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
+      icaltimetype t;
+      if (!Time(p, icalproperty_get_exdate(p), t, event)) return;
+      (t.is_date && !start.is_date ? excluded_dates : excluded).insert(Key(t));
+    }
+    const char* uid = icalcomponent_get_uid(c);
+    if (const auto moved = overridden_.find(std::string_view(uid != nullptr ? uid : ""));
+        moved != overridden_.end()) {
+      excluded.insert(moved->second.begin(), moved->second.end());
+    }
+  }
+
+  std::set<std::int64_t> given;
+  bool text_given = false;
+  std::uint32_t text = 0;
+  for (Instance& instance : instances) {
+    const std::int64_t key = Key(instance.start);
+    if (excluded.contains(key) || !given.insert(key).second) continue;
+    if (!excluded_dates.empty()) {
+      icaltimetype own = instance.start;
+      own.is_date = 1;
+      if (excluded_dates.contains(Wall(own))) continue;
+    }
+    if (!instance.own_end) instance.end = icaltime_add(instance.start, length);
+    EventOccurrence occurrence;
+    occurrence.start = Shown(instance.start);
+    occurrence.end = Shown(instance.end);
+    occurrence.all_day = instance.start.is_date ? 1 : 0;
+    const std::int64_t from = Wall(occurrence.start);
+    const std::int64_t to = std::max(from, Wall(occurrence.end));
+    const bool touches =
+        from < range_.end && (to > range_.first || (to == from && from >= range_.first));
+    if (!touches) continue;
+    if (to == from) occurrence.end = occurrence.start;
+    if (!text_given) {
+      const char* summary = icalcomponent_get_summary(c);
+      const char* location = icalcomponent_get_location(c);
+      const std::string_view s = summary != nullptr ? summary : "";
+      const std::string_view l = location != nullptr ? location : "";
+      text = sink_.add_text(sink_.context, s.data(), s.size(), l.data(), l.size());
+      text_given = true;
+    }
+    occurrence.text = text;
+    sink_.add_occurrence(sink_.context, &occurrence);
+  }
+}
+
+// The wall-clock seconds of a time value, for the quick look before the
+// zones are known.
+std::int64_t RawWall(icalproperty* property, icaltimetype (*get)(const icalproperty*)) {
+  return property != nullptr ? Wall(get(property)) : std::numeric_limits<std::int64_t>::min();
+}
+
+}  // namespace
+
+DayRange DaysOf(const CivilTime& first, const CivilTime& last) {
+  DayRange range;
+  range.first = DaysFromCivil(first.year, first.month, first.day) * kDay;
+  range.end = (DaysFromCivil(last.year, last.month, last.day) + 1) * kDay;
+  return range;
+}
+
+bool MayTouch(icalcomponent* event, const DayRange& range) {
+  if (range.empty()) return false;
+  // Moved instances are kept: each hides an instance of its series.
+  if (icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr) return true;
+  icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+  if (dtstart == nullptr) return true;  // named as left out
+  const std::int64_t start = Wall(icalproperty_get_dtstart(dtstart));
+  if (start >= range.end + kMargin) return false;
+  if (icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY) != nullptr) return true;
+  std::int64_t extent = kDay;
+  if (icalproperty* dtend = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
+    extent = std::max<std::int64_t>(0, RawWall(dtend, icalproperty_get_dtend) - start);
+  } else if (icalproperty* d = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+    extent = std::max(0, icaldurationtype_as_int(icalproperty_get_duration(d)));
+  }
+  std::int64_t last_start = start;
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+       p != nullptr; p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+    const icalrecurrencetype rule = icalproperty_get_rrule(p);
+    if (icaltime_is_null_time(rule.until)) return true;  // no end known without following it
+    last_start = std::max(last_start, Wall(rule.until));
+  }
+  return last_start + extent + kMargin > range.first;
+}
+
+void GiveOccurrences(CalendarFile& file, const DayRange& range, const EventsSink& sink) {
+  if (range.empty()) return;
+  tzset();
+  EventPlacer placer(file, range, sink);
+  placer.NoteOverrides();
+  for (const CalendarEvent& event : file.events) placer.Place(event);
+}
+
+}  // namespace velm::ical
