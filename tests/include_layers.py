@@ -3,8 +3,8 @@
 
 The folders are layers, highest first:
 
-    cli > flow > pdf > document > language > field_editor > calendar > output > console > numbers
-    > modules > errors
+    cli > flow > pdf > document > events > language > field_editor > calendar > output > console
+    > numbers > modules > errors
 
 A file may include files of its own folder and of any folder below it;
 src/main.cpp, which sits above every layer, may include anything. The check
@@ -23,8 +23,8 @@ import re
 import sys
 import tempfile
 
-LAYERS = ["cli", "flow", "pdf", "document", "language", "field_editor", "calendar", "output",
-          "console", "numbers", "modules", "errors"]
+LAYERS = ["cli", "flow", "pdf", "document", "events", "language", "field_editor", "calendar",
+          "output", "console", "numbers", "modules", "errors"]
 RANK = {name: i for i, name in enumerate(LAYERS)}  # 0 is the highest layer
 TOP = "main.cpp"  # src/main.cpp: may include anything
 

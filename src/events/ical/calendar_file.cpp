@@ -17,7 +17,7 @@ namespace {
 // The properties of a VEVENT that velm reads; the others (descriptions,
 // attendees, attachments) are dropped unread, whatever their length.
 constexpr std::array<std::string_view, 11> kEventProperties{
-    "DTSTART", "DTEND",         "DURATION", "RRULE",   "RDATE",   "EXDATE",
+    "DTSTART", "DTEND",         "DURATION", "RRULE",    "RDATE", "EXDATE",
     "EXRULE",  "RECURRENCE-ID", "SUMMARY",  "LOCATION", "STATUS"};
 
 bool IsEventProperty(std::string_view name) {
@@ -46,6 +46,72 @@ std::string Upper(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+int Number(std::string_view digits) {
+  int n = 0;
+  for (const char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
+// Returns false for a date (YYYYMMDD) or date-time (YYYYMMDDTHHMMSS, with
+// an optional Z) whose fields name no real day or time, which libical takes
+// as they are; other forms are left for libical to judge.
+bool RealTime(std::string_view item) {
+  if (item.ends_with('Z')) item.remove_suffix(1);
+  const bool timed = item.size() == 15 && item[8] == 'T';
+  if (!(item.size() == 8 || timed) || !AllDigits(item.substr(0, 8)) ||
+      (timed && !AllDigits(item.substr(9)))) {
+    return true;
+  }
+  const int year = Number(item.substr(0, 4));
+  const int month = Number(item.substr(4, 2));
+  const int day = Number(item.substr(6, 2));
+  constexpr std::array<int, 12> kLengths{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 || day > kLengths[static_cast<std::size_t>(month - 1)]) {
+    return false;
+  }
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month == 2 && day == 29 && !leap) return false;
+  return !timed || (Number(item.substr(9, 2)) <= 23 && Number(item.substr(11, 2)) <= 59 &&
+                    Number(item.substr(13, 2)) <= 60);
+}
+
+// Returns the first date or date-time of a time property's value that names
+// no real day or time, or the empty text.
+std::string UnrealTime(const std::string& name, std::string_view text) {
+  if (name != "DTSTART" && name != "DTEND" && name != "RECURRENCE-ID" && name != "EXDATE" &&
+      name != "RDATE") {
+    return {};
+  }
+  bool quoted = false;
+  std::size_t colon = 0;
+  for (; colon < text.size(); ++colon) {
+    if (text[colon] == '"') quoted = !quoted;
+    if (text[colon] == ':' && !quoted) break;
+  }
+  std::string_view value = text.substr(std::min(colon + 1, text.size()));
+  while (!value.empty()) {
+    const std::size_t comma = value.find(',');
+    std::string_view item = value.substr(0, comma);
+    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+    // A period: its start, and its end when that is no duration.
+    const std::size_t slash = item.find('/');
+    for (const std::string_view part :
+         {item.substr(0, slash),
+          slash == std::string_view::npos ? std::string_view() : item.substr(slash + 1)}) {
+      if (!part.empty() && !RealTime(part)) return std::string(part);
+    }
+  }
+  return {};
 }
 
 // What a component's lines are read for.
@@ -107,6 +173,9 @@ class FileReader {
 };
 
 bool FileReader::Take(ContentLine& line) {
+  if (!seen_calendar_ && (line.name != "BEGIN" || Upper(line.text) != "BEGIN:VCALENDAR")) {
+    return Fail(line.line, "not an iCalendar file (its first line is not BEGIN:VCALENDAR)");
+  }
   if (line.has_nul) return Fail(line.line, "the line holds a NUL byte");
   if (!IsName(line.name)) {
     return Fail(line.line, line.name.empty()
@@ -129,6 +198,9 @@ bool FileReader::Take(ContentLine& line) {
                                : "not an iCalendar file (its first line is not BEGIN:VCALENDAR)");
   }
   if (!line.dropped) {
+    if (const std::string unreal = UnrealTime(line.name, line.text); !unreal.empty()) {
+      return Fail(line.line, line.name + ": " + unreal + " is no real date or time");
+    }
     block_lines_.emplace_back(line.line, block_.size());
     block_ += line.text;
     block_ += "\r\n";

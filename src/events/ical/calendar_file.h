@@ -21,8 +21,8 @@ struct CalendarEvent {
 };
 
 struct CalendarFile {
-  std::string name;          // as the user gave it, for messages
-  std::vector<Zone> zones;   // the file's VTIMEZONE components
+  std::string name;         // as the user gave it, for messages
+  std::vector<Zone> zones;  // the file's VTIMEZONE components
   std::map<std::string, icaltimezone*, std::less<>> zone_by_id;  // by TZID
   std::vector<CalendarEvent> events;
   std::vector<std::string> warnings;  // events left out, "cal.ics:17: ..."

@@ -13,12 +13,12 @@ namespace velm::ical {
 
 // One content line, unfolded, without its line end.
 struct ContentLine {
-  long line = 0;          // the physical line it starts on, from 1
-  std::string name;       // upper case; empty when the line has none
-  std::string text;       // the whole line; empty when dropped
-  bool dropped = false;   // the reader kept only its name
-  bool has_value = false; // a ':' outside quotes follows the name and parameters
-  bool has_nul = false;   // a NUL byte stands in it
+  long line = 0;           // the physical line it starts on, from 1
+  std::string name;        // upper case; empty when the line has none
+  std::string text;        // the whole line; empty when dropped
+  bool dropped = false;    // the reader kept only its name
+  bool has_value = false;  // a ':' outside quotes follows the name and parameters
+  bool has_nul = false;    // a NUL byte stands in it
 };
 
 // Splits bytes into content lines. Feed the bytes in pieces of any size,
@@ -43,11 +43,11 @@ class ContentLineReader {
   Keep keep_;
   Handler handler_;
   ContentLine current_;
-  long physical_ = 1;         // the number of the physical line being read
-  bool at_line_start_ = true; // nothing of the current physical line read yet
-  bool pending_end_ = false;  // a line end read; the next byte tells whether it folds
+  long physical_ = 1;          // the number of the physical line being read
+  bool at_line_start_ = true;  // nothing of the current physical line read yet
+  bool pending_end_ = false;   // a line end read; the next byte tells whether it folds
   bool bom_checked_ = false;
-  bool empty_ = true;         // the current content line has no byte yet
+  bool empty_ = true;  // the current content line has no byte yet
   bool name_done_ = false;
   bool in_quotes_ = false;
   bool pending_cr_ = false;

@@ -28,9 +28,9 @@ constexpr int kMostPerDay = 1440;
 std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<int>(y - era * 400);                       // [0, 399]
-  const int doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;        // [0, 365]
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                  // [0, 146096]
+  const auto yoe = static_cast<int>(y - era * 400);                 // [0, 399]
+  const int doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;  // [0, 365]
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;            // [0, 146096]
   return era * 146097 + doe - 719468;
 }
 
@@ -397,8 +397,8 @@ bool MayTouch(icalcomponent* event, const DayRange& range) {
     extent = std::max(0, icaldurationtype_as_int(icalproperty_get_duration(d)));
   }
   std::int64_t last_start = start;
-  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
-       p != nullptr; p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
+  for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY); p != nullptr;
+       p = icalcomponent_get_next_property(event, ICAL_RRULE_PROPERTY)) {
     const icalrecurrencetype rule = icalproperty_get_rrule(p);
     if (icaltime_is_null_time(rule.until)) return true;  // no end known without following it
     last_start = std::max(last_start, Wall(rule.until));

@@ -1,0 +1,145 @@
+#include "events/event_days.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+
+#include "modules/module.h"
+
+namespace velm {
+namespace {
+
+struct Collector {
+  EventsRead* read;
+};
+
+std::uint32_t AddText(void* context, const char* summary, std::size_t summary_size,
+                      const char* location, std::size_t location_size) {
+  auto& texts = static_cast<Collector*>(context)->read->events.texts;
+  texts.push_back({std::string(summary, summary_size), std::string(location, location_size)});
+  return static_cast<std::uint32_t>(texts.size() - 1);
+}
+
+void AddOccurrence(void* context, const EventOccurrence* occurrence) {
+  static_cast<Collector*>(context)->read->events.occurrences.push_back(*occurrence);
+}
+
+void Warn(void* context, const char* text, std::size_t size) {
+  static_cast<Collector*>(context)->read->warnings.emplace_back(text, size);
+}
+
+std::int64_t DayOf(const CivilTime& t) { return DayNumber(t.year, t.month, t.day); }
+
+bool AtMidnight(const CivilTime& t) { return t.hour == 0 && t.minute == 0 && t.second == 0; }
+
+std::tuple<int, int, int, int, int, int> Fields(const CivilTime& t) {
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
+}  // namespace
+
+std::int64_t DayNumber(int year, int month, int day) {
+  const std::int64_t y = year - (month <= 2);
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<int>(y - era * 400);                               // [0, 399]
+  const int doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;  // [0, 365]
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                          // [0, 146096]
+  return era * 146097 + doe - 719468;
+}
+
+EventsRead ReadEvents(const std::vector<std::string>& files, const CivilTime& first,
+                      const CivilTime& last) {
+  const ModuleResult module = OpenModule("events", kEventsInterfaceVersion, kEventsPackage);
+  if (module.table == nullptr) {
+    EventsRead read;
+    read.error = module.error;
+    return read;
+  }
+  return ReadEventsWith(*static_cast<const EventsModule*>(module.table), files, first, last);
+}
+
+EventsRead ReadEventsWith(const EventsModule& table, const std::vector<std::string>& files,
+                          const CivilTime& first, const CivilTime& last) {
+  EventsRead read;
+  std::vector<EventsSource> sources;
+  for (const std::string& file : files) sources.push_back({file.c_str(), nullptr, 0});
+  EventsRequest request;
+  request.sources = sources.data();
+  request.source_count = sources.size();
+  request.first = first;
+  request.last = last;
+  Collector collector{&read};
+  EventsSink sink;
+  sink.context = &collector;
+  sink.add_text = AddText;
+  sink.add_occurrence = AddOccurrence;
+  sink.warn = Warn;
+  char error[1024] = "";
+  if (table.read_events(&request, &sink, error, sizeof error) != 0) {
+    read = EventsRead{};
+    read.error = error;
+  }
+  return read;
+}
+
+std::vector<EventDay> EventsByDay(const Events& events, std::int64_t first, std::int64_t last) {
+  struct Entry {
+    std::int64_t day;
+    DayEvent event;
+  };
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < events.occurrences.size(); ++i) {
+    const EventOccurrence& o = events.occurrences[i];
+    const std::int64_t start = DayOf(o.start);
+    std::int64_t end = DayOf(o.end);
+    // An end at 00:00 belongs to the day before, unless the event has no
+    // length at all.
+    if (AtMidnight(o.end) && end > start) --end;
+    for (std::int64_t day = std::max(start, first); day <= std::min(end, last); ++day) {
+      entries.push_back({day, {static_cast<std::uint32_t>(i), day > start, day < end}});
+    }
+  }
+  const auto order = [&events](const Entry& a, const Entry& b) {
+    if (a.day != b.day) return a.day < b.day;
+    const EventOccurrence& x = events.occurrences[a.event.occurrence];
+    const EventOccurrence& y = events.occurrences[b.event.occurrence];
+    // All-day events first, then the ones that began before this day.
+    const auto rank = [](const EventOccurrence& o, const DayEvent& e) {
+      return o.all_day != 0 ? 0 : e.from_before ? 1 : 2;
+    };
+    if (rank(x, a.event) != rank(y, b.event)) return rank(x, a.event) < rank(y, b.event);
+    if (Fields(x.start) != Fields(y.start)) return Fields(x.start) < Fields(y.start);
+    if (Fields(x.end) != Fields(y.end)) return Fields(x.end) < Fields(y.end);
+    const EventText& s = events.texts[x.text];
+    const EventText& t = events.texts[y.text];
+    return std::tie(s.summary, s.location) < std::tie(t.summary, t.location);
+  };
+  std::stable_sort(entries.begin(), entries.end(), order);
+  std::vector<EventDay> days;
+  for (const Entry& entry : entries) {
+    if (days.empty() || days.back().day != entry.day) days.push_back({entry.day, {}});
+    days.back().events.push_back(entry.event);
+  }
+  return days;
+}
+
+bool IsKnownTimeZone(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos) {
+    return false;
+  }
+  const char* folder = std::getenv("TZDIR");
+  const std::string path =
+      std::string(folder != nullptr && *folder != '\0' ? folder : "/usr/share/zoneinfo") + "/" +
+      std::string(name);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char magic[4] = {};
+  const bool is_zone = read(fd, magic, sizeof magic) == 4 && std::string_view(magic, 4) == "TZif";
+  close(fd);
+  return is_zone;
+}
+
+}  // namespace velm

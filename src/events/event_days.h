@@ -1,0 +1,73 @@
+// The user's events over the days of the pages: read from --events files
+// through the calendar module (opened only here, only when files are
+// given), then laid out day by day in the order a day shows them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "events/events.h"
+
+namespace velm {
+
+struct EventText {
+  std::string summary;   // UTF-8 as the file has it, unchecked
+  std::string location;  // empty when the event has none
+};
+
+struct Events {
+  std::vector<EventText> texts;
+  std::vector<EventOccurrence> occurrences;  // each occurrence.text indexes texts
+};
+
+// One event as one day shows it.
+struct DayEvent {
+  std::uint32_t occurrence = 0;  // index into Events::occurrences
+  bool from_before = false;      // it began on an earlier day
+  bool into_after = false;       // it goes on into a later day
+};
+
+// The events of one day, in the order the day shows them: all-day events
+// first, then by start, end and summary.
+struct EventDay {
+  std::int64_t day = 0;  // days since 1970-01-01
+  std::vector<DayEvent> events;
+};
+
+struct EventsRead {
+  Events events;
+  std::vector<std::string> warnings;  // events left out, one line each ("cal.ics:12: ...")
+  std::string error;                  // the fault that stops the run, or empty
+};
+
+// Reads the occurrences of the files that touch the days first..last
+// (inclusive) in the process's zone, through velm-events.so. On failure (no
+// module, a file missing, unreadable, not iCalendar or broken) returns the
+// error line ("cal.ics:17: ...", "cal.ics: No such file or directory") and
+// no events.
+EventsRead ReadEvents(const std::vector<std::string>& files, const CivilTime& first,
+                      const CivilTime& last);
+
+// Reads as ReadEvents does through a module table already open.
+EventsRead ReadEventsWith(const EventsModule& module, const std::vector<std::string>& files,
+                          const CivilTime& first, const CivilTime& last);
+
+// The Debian package a missing module's libraries come from.
+inline constexpr std::string_view kEventsPackage = "libical3";
+
+// Returns days since 1970-01-01 of a civil date (proleptic Gregorian).
+std::int64_t DayNumber(int year, int month, int day);
+
+// Returns the days from first to last (day numbers, inclusive) that have
+// events, each with its events in the order it shows them. A timed event
+// ending at 00:00 ends on the day before; one without length shows on its
+// start day.
+std::vector<EventDay> EventsByDay(const Events& events, std::int64_t first, std::int64_t last);
+
+// Returns true for a zone name the system's zone data knows (an IANA name
+// such as Europe/Berlin, or UTC), as TZ would take it.
+bool IsKnownTimeZone(std::string_view name);
+
+}  // namespace velm

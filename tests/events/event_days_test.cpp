@@ -1,0 +1,263 @@
+// The calendar module through velm's side of the boundary: faults that stop
+// the run, events left out with a warning, hostile files that must cost only
+// what their shown occurrences cost, and the laying out of events by day.
+#include "events/event_days.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "modules/module.h"
+#include "support/scratch.h"
+
+namespace velm {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+const EventsModule& Module() {
+  const ModuleResult module = OpenModuleIn({VELM_BINARY_DIR "/lib/velm"}, "events",
+                                           kEventsInterfaceVersion, kEventsPackage);
+  if (module.table == nullptr) {
+    ADD_FAILURE() << module.error;
+    std::abort();
+  }
+  return *static_cast<const EventsModule*>(module.table);
+}
+
+CivilTime Day(int y, int m, int d) {
+  CivilTime t;
+  t.year = y;
+  t.month = m;
+  t.day = d;
+  return t;
+}
+
+// A calendar of the given lines between BEGIN and END:VCALENDAR, CR LF ended.
+std::string Calendar(const std::vector<std::string>& lines) {
+  std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//velm tests//EN\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text + "END:VCALENDAR\r\n";
+}
+
+class EventsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = (scratch_.path() / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  EventsRead Read(const std::string& text, CivilTime first = Day(2026, 1, 1),
+                  CivilTime last = Day(2026, 12, 31)) {
+    return ReadEventsWith(Module(), {Write("cal.ics", text)}, first, last);
+  }
+  velm::testing::ScratchDir scratch_;
+};
+
+TEST_F(EventsTest, FaultsNameTheFileAndLineAndGiveNoEvents) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string error;  // after the scratch folder
+  };
+  const std::vector<Case> cases = {
+      {"plain text", "hello\r\n", "cal.ics:1: not an iCalendar file"},
+      {"empty", "", "cal.ics: not an iCalendar file (it holds no BEGIN:VCALENDAR)"},
+      {"a line without a colon",
+       Calendar({"BEGIN:VEVENT", "DTSTART:20260105T093000", "SUMMARYDentist", "END:VEVENT"}),
+       "cal.ics:6: a line without a ':'"},
+      {"a name with a stray character",
+       Calendar({"BEGIN:VEVENT", "DT START:20260105", "END:VEVENT"}),
+       "cal.ics:5: the line's name holds a character"},
+      {"a value libical refuses",
+       Calendar({"BEGIN:VEVENT", "UID:1", "DTSTART:tomorrow", "END:VEVENT"}), "cal.ics:6: "},
+      {"a date that is no day",
+       Calendar({"BEGIN:VEVENT", "UID:1", "EXDATE:20260101,20270229", "END:VEVENT"}),
+       "cal.ics:6: EXDATE: 20270229 is no real date or time"},
+      {"a time that is no time",
+       Calendar({"BEGIN:VEVENT", "UID:1", "DTSTART:20260101T250000", "END:VEVENT"}),
+       "cal.ics:6: DTSTART: 20260101T250000 is no real date or time"},
+      {"END of another component",
+       Calendar({"BEGIN:VEVENT", "DTSTART:20260105T093000", "END:VTODO"}),
+       "cal.ics:6: END:VTODO does not close the VEVENT begun on line 4"},
+      {"a file cut short", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:20260105\r\n",
+       "cal.ics:3: the file ends inside the VEVENT begun on line 2"},
+      {"a NUL byte", Calendar({std::string("X-A:b\0c", 7)}), "cal.ics:4: the line holds a NUL"},
+      {"folded lines count as the lines they are",
+       Calendar({"BEGIN:VEVENT", "SUMMARY:a", " b", " c", "DTSTART", "END:VEVENT"}),
+       "cal.ics:8: a line without a ':'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EventsRead read = Read(c.text);
+    EXPECT_THAT(read.error, HasSubstr(c.error));
+    EXPECT_THAT(read.error, ::testing::StartsWith(scratch_.path().string() + "/cal.ics"));
+    EXPECT_THAT(read.events.occurrences, IsEmpty());
+  }
+  const std::string missing = (scratch_.path() / "missing.ics").string();
+  EXPECT_EQ(ReadEventsWith(Module(), {missing}, Day(2026, 1, 1), Day(2026, 1, 31)).error,
+            missing + ": No such file or directory");
+  EXPECT_EQ(
+      ReadEventsWith(Module(), {scratch_.path().string()}, Day(2026, 1, 1), Day(2026, 1, 31)).error,
+      scratch_.path().string() + ": Is a directory");
+}
+
+TEST_F(EventsTest, AnEventThatCannotBePlacedIsNamedAndTheRestShown) {
+  const EventsRead read = Read(Calendar({
+      "BEGIN:VEVENT",
+      "UID:a",
+      "DTSTART:20260105T093000",
+      "RRULE:FREQ=FORTNIGHTLY",
+      "SUMMARY:Bad rule",
+      "END:VEVENT",  // lines 4-9
+      "BEGIN:VEVENT",
+      "UID:b",
+      "DTSTART;TZID=Mars/Olympus:20260105T093000",
+      "SUMMARY:Unknown zone",
+      "END:VEVENT",  // lines 10-14
+      "BEGIN:VEVENT",
+      "UID:c",
+      "DTSTART:20260101T000000Z",
+      "RRULE:FREQ=SECONDLY",
+      "SUMMARY:Every second",
+      "END:VEVENT",  // lines 15-20
+      "BEGIN:VEVENT",
+      "UID:d",
+      "SUMMARY:No start",
+      "END:VEVENT",  // lines 21-24
+      "BEGIN:VEVENT",
+      "UID:e",
+      "DTSTART:20260105T093000",
+      "SUMMARY:Fine",
+      "END:VEVENT",
+  }));
+  EXPECT_EQ(read.error, "");
+  ASSERT_EQ(read.events.occurrences.size(), 1u);
+  EXPECT_EQ(read.events.texts[read.events.occurrences[0].text].summary, "Fine");
+  ASSERT_EQ(read.warnings.size(), 4u);
+  EXPECT_THAT(read.warnings[0], HasSubstr("cal.ics:7: "));
+  EXPECT_THAT(read.warnings[0], HasSubstr("'Bad rule' is left out"));
+  EXPECT_THAT(read.warnings[1], HasSubstr("cal.ics:10: the event 'Unknown zone' is left out: "
+                                          "its time zone 'Mars/Olympus'"));
+  EXPECT_THAT(read.warnings[2], HasSubstr("cal.ics:15: the event 'Every second' is left out: "
+                                          "its rule repeats more than 1440 times a day"));
+  EXPECT_THAT(read.warnings[3], HasSubstr("cal.ics:21: the event 'No start' is left out"));
+}
+
+// Rules without end, huge counts, long lists and long lines: each read gives
+// the occurrences of the shown days and no more (the time and memory they
+// take are measured by bench/events.sh).
+TEST_F(EventsTest, HostileRulesGiveTheShownOccurrencesOnly) {
+  std::vector<std::string> lines = {"BEGIN:VEVENT", "UID:x", "DTSTART:19700101T080000Z",
+                                    "RRULE:FREQ=DAILY", "SUMMARY:Daily but excluded"};
+  // 100,000 EXDATEs, one a line, one for each day from 1970-01-01 on but
+  // 2026-01-31 (day 20484): January 2026 keeps its 31st only.
+  for (int day = 0; day < 100000; ++day) {
+    if (day == 20484) continue;
+    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{day}}};
+    char text[40];
+    std::snprintf(text, sizeof text, "EXDATE:%04d%02u%02uT080000Z", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    lines.emplace_back(text);
+  }
+  lines.emplace_back("END:VEVENT");
+  for (const char* line :
+       {"BEGIN:VEVENT", "UID:c", "DTSTART:19700101T000000Z", "RRULE:FREQ=DAILY;COUNT=2000000000",
+        "SUMMARY:Counted from 1970", "END:VEVENT", "BEGIN:VEVENT", "UID:s",
+        "DTSTART:19700101T000000Z", "RRULE:FREQ=SECONDLY;COUNT=2000000000", "SUMMARY:Every second",
+        "END:VEVENT"}) {
+    lines.emplace_back(line);
+  }
+  // A summary folded after each of its 100,000 characters.
+  lines.emplace_back("BEGIN:VEVENT");
+  lines.emplace_back("DTSTART:20260115T120000Z");
+  std::string folded = "SUMMARY:";
+  for (int i = 0; i < 100000; ++i) folded += (i % 2 == 0 ? "a" : "b") + std::string("\r\n ");
+  lines.push_back(folded + "!");
+  lines.emplace_back("END:VEVENT");
+
+  const EventsRead read = Read(Calendar(lines), Day(2026, 1, 1), Day(2026, 1, 31));
+  EXPECT_EQ(read.error, "");
+  int excluded_daily = 0;
+  int counted = 0;
+  std::string long_summary;
+  for (const EventOccurrence& o : read.events.occurrences) {
+    const std::string& summary = read.events.texts[o.text].summary;
+    if (summary == "Daily but excluded") {
+      ++excluded_daily;
+      EXPECT_EQ(o.start.day, 31);
+    } else if (summary == "Counted from 1970") {
+      ++counted;
+    } else {
+      long_summary = summary;
+    }
+  }
+  EXPECT_EQ(excluded_daily, 1);
+  EXPECT_EQ(counted, 31);
+  EXPECT_EQ(long_summary.size(), 100001u);
+  EXPECT_TRUE(long_summary.starts_with("abab") && long_summary.ends_with("b!"));
+  EXPECT_THAT(read.warnings, ElementsAre(HasSubstr("'Every second' is left out")));
+}
+
+TEST(EventsByDay, EachDayShowsAllDayEventsFirstThenByStartAndContinuedEventsOnLaterDays) {
+  Events events;
+  events.texts = {{"Trip", ""}, {"Late", ""}, {"Early", ""}, {"Night", ""}, {"Point", ""}};
+  const auto at = [](int d, int h, int m) {
+    CivilTime t;
+    t.year = 2026;
+    t.month = 1;
+    t.day = d;
+    t.hour = h;
+    t.minute = m;
+    return t;
+  };
+  events.occurrences = {
+      {at(2, 0, 0), at(4, 0, 0), 1, 0},    // all day on the 2nd and 3rd
+      {at(2, 18, 0), at(2, 19, 0), 0, 1},  // the 2nd
+      {at(2, 7, 0), at(2, 8, 0), 0, 2},    // the 2nd, before Late
+      {at(1, 22, 0), at(3, 0, 0), 0, 3},   // the 1st and the 2nd: ends at 00:00
+      {at(3, 0, 0), at(3, 0, 0), 0, 4},    // no length: the 3rd only
+  };
+  const std::vector<EventDay> days =
+      EventsByDay(events, DayNumber(2026, 1, 2), DayNumber(2026, 1, 31));
+  ASSERT_EQ(days.size(), 2u);
+  EXPECT_EQ(days[0].day, DayNumber(2026, 1, 2));
+  std::vector<std::string> second;
+  for (const DayEvent& e : days[0].events) {
+    second.push_back(events.texts[events.occurrences[e.occurrence].text].summary +
+                     (e.from_before ? "<" : "") + (e.into_after ? ">" : ""));
+  }
+  EXPECT_THAT(second, ElementsAre("Trip>", "Night<", "Early", "Late"));
+  std::vector<std::string> third;
+  for (const DayEvent& e : days[1].events) {
+    third.push_back(events.texts[events.occurrences[e.occurrence].text].summary +
+                    (e.from_before ? "<" : "") + (e.into_after ? ">" : ""));
+  }
+  EXPECT_THAT(third, ElementsAre("Trip<", "Point"));
+  EXPECT_EQ(DayNumber(1970, 1, 1), 0);
+  EXPECT_EQ(DayNumber(2026, 1, 31), 20484);
+}
+
+TEST(IsKnownTimeZone, TakesTheSystemsZoneNamesOnly) {
+  for (const char* name : {"UTC", "Europe/Berlin", "America/New_York", "Asia/Kolkata"}) {
+    EXPECT_TRUE(IsKnownTimeZone(name)) << name;
+  }
+  for (const char* name :
+       {"", "Mars/Olympus", "/etc/passwd", "../zoneinfo/UTC", "Europe", "zone.tab"}) {
+    EXPECT_FALSE(IsKnownTimeZone(name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace velm
