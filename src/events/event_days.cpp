@@ -85,10 +85,10 @@ EventsRead ReadEventsWith(const EventsModule& table, const std::vector<std::stri
   return read;
 }
 
-std::vector<EventDay> EventsByDay(const Events& events, std::int64_t first, std::int64_t last) {
+std::vector<EventsOfDay> EventsByDay(const Events& events, std::int64_t first, std::int64_t last) {
   struct Entry {
     std::int64_t day;
-    DayEvent event;
+    DayOccurrence event;
   };
   std::vector<Entry> entries;
   for (std::size_t i = 0; i < events.occurrences.size(); ++i) {
@@ -107,7 +107,7 @@ std::vector<EventDay> EventsByDay(const Events& events, std::int64_t first, std:
     const EventOccurrence& x = events.occurrences[a.event.occurrence];
     const EventOccurrence& y = events.occurrences[b.event.occurrence];
     // All-day events first, then the ones that began before this day.
-    const auto rank = [](const EventOccurrence& o, const DayEvent& e) {
+    const auto rank = [](const EventOccurrence& o, const DayOccurrence& e) {
       return o.all_day != 0 ? 0 : e.from_before ? 1 : 2;
     };
     if (rank(x, a.event) != rank(y, b.event)) return rank(x, a.event) < rank(y, b.event);
@@ -118,7 +118,7 @@ std::vector<EventDay> EventsByDay(const Events& events, std::int64_t first, std:
     return std::tie(s.summary, s.location) < std::tie(t.summary, t.location);
   };
   std::stable_sort(entries.begin(), entries.end(), order);
-  std::vector<EventDay> days;
+  std::vector<EventsOfDay> days;
   for (const Entry& entry : entries) {
     if (days.empty() || days.back().day != entry.day) days.push_back({entry.day, {}});
     days.back().events.push_back(entry.event);

@@ -23,7 +23,7 @@ struct Events {
 };
 
 // One event as one day shows it.
-struct DayEvent {
+struct DayOccurrence {
   std::uint32_t occurrence = 0;  // index into Events::occurrences
   bool from_before = false;      // it began on an earlier day
   bool into_after = false;       // it goes on into a later day
@@ -31,9 +31,9 @@ struct DayEvent {
 
 // The events of one day, in the order the day shows them: all-day events
 // first, then by start, end and summary.
-struct EventDay {
+struct EventsOfDay {
   std::int64_t day = 0;  // days since 1970-01-01
-  std::vector<DayEvent> events;
+  std::vector<DayOccurrence> events;
 };
 
 struct EventsRead {
@@ -64,7 +64,7 @@ std::int64_t DayNumber(int year, int month, int day);
 // events, each with its events in the order it shows them. A timed event
 // ending at 00:00 ends on the day before; one without length shows on its
 // start day.
-std::vector<EventDay> EventsByDay(const Events& events, std::int64_t first, std::int64_t last);
+std::vector<EventsOfDay> EventsByDay(const Events& events, std::int64_t first, std::int64_t last);
 
 // Returns true for a zone name the system's zone data knows (an IANA name
 // such as Europe/Berlin, or UTC), as TZ would take it.

@@ -229,18 +229,18 @@ TEST(EventsByDay, EachDayShowsAllDayEventsFirstThenByStartAndContinuedEventsOnLa
       {at(1, 22, 0), at(3, 0, 0), 0, 3},   // the 1st and the 2nd: ends at 00:00
       {at(3, 0, 0), at(3, 0, 0), 0, 4},    // no length: the 3rd only
   };
-  const std::vector<EventDay> days =
+  const std::vector<EventsOfDay> days =
       EventsByDay(events, DayNumber(2026, 1, 2), DayNumber(2026, 1, 31));
   ASSERT_EQ(days.size(), 2u);
   EXPECT_EQ(days[0].day, DayNumber(2026, 1, 2));
   std::vector<std::string> second;
-  for (const DayEvent& e : days[0].events) {
+  for (const DayOccurrence& e : days[0].events) {
     second.push_back(events.texts[events.occurrences[e.occurrence].text].summary +
                      (e.from_before ? "<" : "") + (e.into_after ? ">" : ""));
   }
   EXPECT_THAT(second, ElementsAre("Trip>", "Night<", "Early", "Late"));
   std::vector<std::string> third;
-  for (const DayEvent& e : days[1].events) {
+  for (const DayOccurrence& e : days[1].events) {
     third.push_back(events.texts[events.occurrences[e.occurrence].text].summary +
                     (e.from_before ? "<" : "") + (e.into_after ? ">" : ""));
   }
