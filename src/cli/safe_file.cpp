@@ -1,12 +1,10 @@
 #include "cli/safe_file.h"
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,14 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "console/descriptor.h"
 #include "console/ending_signals.h"
 #include "output/link_rule.h"
 
 namespace velm {
 namespace {
-
-// Links followed at the end of a name before giving up, as the kernel does.
-constexpr int kMostLinks = 40;
 
 // The temporary files the signal handler removes: each one's folder and its
 // name in it. Changed only with the ending signals blocked, so the handler
@@ -93,73 +89,13 @@ void Unregister(int folder, const std::string& name) {
   g_temporary_count = static_cast<sig_atomic_t>(g_storage.size());
 }
 
-// A folder descriptor, closed when it goes.
-class Folder {
- public:
-  Folder() = default;
-  ~Folder() { Reset(-1); }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  int fd() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
-// The folder of a path ("." when it has none) and its last component.
+// The folder of a path ("." when it has none).
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
-std::string LastComponent(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Opens the folder of path, relative to the folder at_fd, under the link
-// rule. Returns 0 or an errno value.
-int OpenFolder(int at_fd, const std::string& path, Folder& folder) {
-  const RuledOpen opened = OpenFolderUnderLinkRule(at_fd, FolderOf(path));
-  if (opened.fd < 0) return opened.error;
-  folder.Reset(opened.fd);
-  return 0;
-}
-
-bool OnProc(int folder_fd) {
-  struct statfs info {};
-  return fstatfs(folder_fd, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
-}
-
-// The files of /proc and /sys are the kernel's, not stored data: nothing can
-// be created beside them, so they are opened in place and the kernel says
-// what it thinks of writing them.
-bool IsKernelFileSystem(int folder_fd) {
-  struct statfs info {};
-  return fstatfs(folder_fd, &info) == 0 &&
-         (info.f_type == PROC_SUPER_MAGIC || info.f_type == SYSFS_MAGIC);
-}
-
-// Where a name leads: the folder and the name in it of the file its links
-// end at.
-struct Destination {
-  Folder folder;
-  std::string name;
-  struct stat status {};
-  bool exists = false;
-  bool in_place = false;  // a link of /proc: the system alone knows where it leads
-  int descriptor = -1;    // N, when that link is velm's own /proc/self/fd/N
-};
 
 // Returns N when the folder is velm's own descriptor folder (/proc/self/fd,
 // where /dev/fd, /dev/stdout and /dev/stderr lead) and name is N; else -1.
@@ -180,39 +116,6 @@ int OwnDescriptor(int folder_fd, const std::string& name) {
     }
   }
   return -1;
-}
-
-// Follows the links at the end of name, one at a time from folder
-// descriptors, each judged by the link rule. Returns 0 or an errno value
-// (EACCES for a refused link, ELOOP for too many).
-int FollowLinks(const std::string& name, Destination& to) {
-  if (const int error = OpenFolder(AT_FDCWD, name, to.folder); error != 0) return error;
-  to.name = LastComponent(name);
-  for (int hops = 0; hops <= kMostLinks; ++hops) {
-    if (fstatat(to.folder.fd(), to.name.c_str(), &to.status, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return errno;
-      to.exists = false;
-      return 0;
-    }
-    to.exists = true;
-    if (!S_ISLNK(to.status.st_mode)) return 0;
-    if (OnProc(to.folder.fd())) {
-      to.in_place = true;
-      to.descriptor = OwnDescriptor(to.folder.fd(), to.name);
-      return 0;
-    }
-    if (JudgeLink(to.folder.fd(), to.name.c_str()) == LinkVerdict::kRefused) return EACCES;
-    std::array<char, 4096> link{};
-    const ssize_t size = readlinkat(to.folder.fd(), to.name.c_str(), link.data(), link.size());
-    if (size < 0) return errno;
-    if (static_cast<std::size_t>(size) >= link.size()) return ENAMETOOLONG;
-    const std::string target(link.data(), static_cast<std::size_t>(size));
-    Folder next;
-    if (const int error = OpenFolder(to.folder.fd(), target, next); error != 0) return error;
-    to.folder.Reset(next.Release());
-    to.name = LastComponent(target);
-  }
-  return ELOOP;
 }
 
 mode_t NewFileMode() {
@@ -287,28 +190,32 @@ OpenFault OutputFile::Open(const std::string& name, bool no_clobber) {
   if (no_clobber && lstat(name.c_str(), &status) == 0) return Fault(EEXIST);
   if (name.ends_with('/')) return Fault(TrailingSlashError(name));
 
-  Destination to;
-  if (const int error = FollowLinks(name, to); error != 0) return Fault(error);
+  // Every link on the way is judged by the link rule, those at the end too.
+  RuledPlace to = FindUnderLinkRule(AT_FDCWD, name);
+  if (to.error != 0) return Fault(to.error);
+  const int descriptor = to.proc_link ? OwnDescriptor(to.folder.get(), to.name) : -1;
   // A standard descriptor that was closed when velm started holds a
   // stand-in open as a path only (flow/standard_descriptors.h): to the user
   // it is still closed, and its names (/dev/stdout, /dev/fd/N) cannot be
   // written, as the descriptor itself cannot.
-  if (to.descriptor >= 0) {
-    const int flags = fcntl(to.descriptor, F_GETFL);
+  if (descriptor >= 0) {
+    const int flags = fcntl(descriptor, F_GETFL);
     if (flags < 0 || (flags & O_PATH) != 0) return Fault(EBADF);
   }
   // A FIFO, a device or a socket is written in place, as a shell redirection
-  // would; so is whatever a link of /proc leads to. A regular file, or none
-  // yet, is replaced by a temporary beside the file the links lead to.
-  if (to.in_place || (to.exists && !S_ISREG(to.status.st_mode)) ||
-      IsKernelFileSystem(to.folder.fd())) {
-    return Fault(OpenInPlace(name, to.descriptor));
+  // would; so is whatever a link of /proc leads to, and every file of /proc
+  // and /sys, which are the kernel's and have nothing beside them. A regular
+  // file, or none yet, is replaced by a temporary beside the file the links
+  // lead to.
+  if (to.proc_link || (to.exists && !S_ISREG(to.status.st_mode)) ||
+      InKernelFileSystem(to.folder.get())) {
+    return Fault(OpenInPlace(name, descriptor));
   }
   // The rename needs only the folder's permission; the file's own is
   // honoured too, as a redirection or cp would: a file its owner made
   // read-only stays as it is (root, as always, may).
   if (to.exists &&
-      faccessat(to.folder.fd(), to.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+      faccessat(to.folder.get(), to.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
     return Fault(errno);
   }
   folder_fd_ = to.folder.Release();

@@ -1,10 +1,58 @@
-// Writing to a file descriptor, for every part of velm that writes to
-// standard output or standard error itself.
+// File descriptors, for every part of velm that opens or writes one: the
+// owner that closes it, the retry of a call a signal interrupted, the test
+// for the kernel's own file systems, and writing to standard output or
+// standard error.
 #pragma once
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <string_view>
+#include <utility>
 
 namespace velm {
+
+// An open descriptor, closed when it goes; -1 holds none.
+class OwnedFd {
+ public:
+  OwnedFd() = default;
+  explicit OwnedFd(int fd) : fd_(fd) {}
+  OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  OwnedFd& operator=(OwnedFd&& other) noexcept {
+    if (this != &other) Reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  ~OwnedFd() { Reset(); }
+
+  int get() const { return fd_; }
+  // Gives the descriptor up to the caller, who closes it.
+  int Release() { return std::exchange(fd_, -1); }
+  // Closes the descriptor held, if any, and holds fd instead.
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Calls call() again for as long as it fails with EINTR; returns its last
+// result (a negative one with errno set on any other failure).
+template <typename Call>
+auto RetryInterrupted(Call call) {
+  auto result = call();
+  while (result < 0 && errno == EINTR) result = call();
+  return result;
+}
+
+// Returns whether the descriptor is on /proc, whose files and links are the
+// kernel's own (a link there leads where only the kernel knows).
+bool InProc(int fd);
+
+// Returns whether the descriptor is on /proc or /sys, where nothing can be
+// created beside a file and every file is the kernel's.
+bool InKernelFileSystem(int fd);
 
 // Writes all of data to fd, retrying partial writes, EINTR and EAGAIN (after
 // waiting until fd can take more). Returns false on any other failure, with

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/descriptor.h"
 #include "errors/errors.h"
 #include "output/link_rule.h"
 
@@ -91,14 +92,6 @@ int HostErrorCode(int error, Stage stage) {
 FileHost& HostOf(Runtime& rt) {
   static FileHost real_host;  // stateless: the real calls
   return rt.file_host != nullptr ? *rt.file_host : real_host;
-}
-
-// Repeats a host call that a signal interrupted.
-template <typename Call>
-auto RetryInterrupted(Call call) {
-  auto result = call();
-  while (result < 0 && errno == EINTR) result = call();
-  return result;
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

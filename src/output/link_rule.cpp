@@ -1,8 +1,6 @@
 #include "output/link_rule.h"
 
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,39 +13,6 @@ namespace {
 
 // As many links as the system follows on one path before it gives ELOOP.
 constexpr int kMostLinks = 40;
-
-// Repeats a call that a signal interrupted.
-template <typename Call>
-auto RetryInterrupted(Call call) {
-  auto result = call();
-  while (result < 0 && errno == EINTR) result = call();
-  return result;
-}
-
-// An open descriptor, closed when it goes.
-class OwnedFd {
- public:
-  OwnedFd() = default;
-  explicit OwnedFd(int fd) : fd_(fd) {}
-  OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  OwnedFd& operator=(OwnedFd&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~OwnedFd() { Reset(); }
-  int get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  void Reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  int fd_ = -1;
-};
 
 RuledOpen Failed(int error) { return {.fd = -1, .error = error, .refused = false}; }
 RuledOpen Refused() { return {.fd = -1, .error = EACCES, .refused = true}; }
@@ -65,12 +30,6 @@ bool MayFollow(int folder_fd, const struct stat& link) {
   const bool examined = fstat(folder_fd, &folder) == 0;
   if (examined && !StickyForEveryone(folder)) return true;
   return link.st_uid == geteuid() || (examined && link.st_uid == folder.st_uid);
-}
-
-// Whether the folder is in /proc, whose links only the system can follow.
-bool InProc(int folder_fd) {
-  struct statfs system {};
-  return fstatfs(folder_fd, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
 }
 
 bool IsLink(int folder_fd, const char* name) {
@@ -150,6 +109,60 @@ RuledOpen WalkFolders(int start, std::string_view path, int& links_left) {
   return {.fd = folder.Release(), .error = 0, .refused = false};
 }
 
+// The last component of a path being followed: the folder that holds it,
+// its name there, and the links the path may still follow.
+struct LastComponent {
+  OwnedFd folder;
+  std::string name;
+  int links_left = kMostLinks;
+};
+
+// What is at the last component: nothing, a link (its descriptor open as
+// O_PATH | O_NOFOLLOW), or anything else; or the error that looking gave.
+struct Entry {
+  OwnedFd fd;
+  struct stat status {};
+  bool exists = false;
+  bool link = false;
+  int error = 0;
+};
+
+Entry Look(const LastComponent& at) {
+  Entry entry;
+  entry.fd = OpenPath(at.folder.get(), at.name.c_str(), O_NOFOLLOW);
+  if (entry.fd.get() < 0) {
+    if (errno != ENOENT) entry.error = errno;
+    return entry;
+  }
+  if (fstat(entry.fd.get(), &entry.status) != 0) {
+    entry.error = errno;
+    return entry;
+  }
+  entry.exists = true;
+  entry.link = S_ISLNK(entry.status.st_mode);
+  return entry;
+}
+
+// Follows the link at the last component one step, which the rule must
+// have allowed: its target's folders are walked under the rule, and its
+// last component becomes the one being followed. Returns the failure, or
+// no error.
+RuledOpen FollowLink(LastComponent& at, const Entry& link) {
+  if (--at.links_left < 0) return Failed(ELOOP);
+  std::string target;
+  if (!ReadLink(link.fd.get(), target)) return Failed(errno);
+  const std::size_t slash = target.find_last_of('/');
+  if (slash != std::string::npos) {
+    const std::string_view folders = std::string_view(target).substr(0, slash == 0 ? 1 : slash);
+    const RuledOpen walked = WalkFolders(at.folder.get(), folders, at.links_left);
+    if (walked.fd < 0) return walked;
+    at.folder.Reset(walked.fd);
+  }
+  at.name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (at.name.empty()) at.name = ".";
+  return {.fd = -1, .error = 0, .refused = false};
+}
+
 }  // namespace
 
 LinkVerdict JudgeLink(int folder_fd, const char* name) {
@@ -176,42 +189,67 @@ RuledOpen OpenInFolderUnderLinkRule(int folder_fd, std::string_view name, int fl
   };
   const bool keep_links =
       (flags & O_NOFOLLOW) != 0 || (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
-  int links_left = kMostLinks;
-  OwnedFd folder = OpenPath(folder_fd, ".", O_DIRECTORY);
-  if (folder.get() < 0) return Failed(errno);
-  std::string last(name.empty() ? "." : name);
+  LastComponent at;
+  at.folder = OpenPath(folder_fd, ".", O_DIRECTORY);
+  if (at.folder.get() < 0) return Failed(errno);
+  at.name = name.empty() ? "." : name;
   for (;;) {
-    const OwnedFd entry = OpenPath(folder.get(), last.c_str(), O_NOFOLLOW);
-    struct stat status {};
-    if (entry.get() < 0 && errno != ENOENT) return Failed(errno);
-    if (entry.get() >= 0 && fstat(entry.get(), &status) != 0) return Failed(errno);
-    if (entry.get() < 0 || !S_ISLNK(status.st_mode)) {
+    const Entry entry = Look(at);
+    if (entry.error != 0) return Failed(entry.error);
+    if (!entry.link) {
       // No link at the check: one planted since is not followed (ELOOP, or
       // EACCES where it would be created in a sticky folder) and is judged
       // on the next round.
-      RuledOpen opened = final_open(folder.get(), last.c_str(), flags | O_NOFOLLOW);
+      RuledOpen opened = final_open(at.folder.get(), at.name.c_str(), flags | O_NOFOLLOW);
       if (opened.fd >= 0 || keep_links || (opened.error != ELOOP && opened.error != EACCES) ||
-          !IsLink(folder.get(), last.c_str()) || --links_left < 0) {
+          !IsLink(at.folder.get(), at.name.c_str()) || --at.links_left < 0) {
         return opened;
       }
       continue;
     }
-    if (!MayFollow(folder.get(), status)) return Refused();
-    if (keep_links || InProc(folder.get())) return final_open(folder.get(), last.c_str(), flags);
-    if (--links_left < 0) return Failed(ELOOP);
-    std::string target;
-    if (!ReadLink(entry.get(), target)) return Failed(errno);
-    // The target's folders are walked; its last component is the next round.
-    const std::size_t slash = target.find_last_of('/');
-    if (slash != std::string::npos) {
-      const std::string_view folders = std::string_view(target).substr(0, slash == 0 ? 1 : slash);
-      RuledOpen walked = WalkFolders(folder.get(), folders, links_left);
-      if (walked.fd < 0) return walked;
-      folder = OwnedFd(walked.fd);
+    if (!MayFollow(at.folder.get(), entry.status)) return Refused();
+    if (keep_links || InProc(at.folder.get())) {
+      return final_open(at.folder.get(), at.name.c_str(), flags);
     }
-    last = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (last.empty()) last = ".";
+    if (const RuledOpen followed = FollowLink(at, entry); followed.error != 0) return followed;
   }
+}
+
+RuledPlace FindUnderLinkRule(int at_fd, std::string_view path) {
+  RuledPlace place;
+  const auto fail = [&](const RuledOpen& failure) {
+    place.error = failure.error;
+    place.refused = failure.refused;
+    return std::move(place);
+  };
+  const std::size_t slash = path.find_last_of('/');
+  LastComponent at;
+  if (slash != std::string_view::npos) {
+    const RuledOpen walked =
+        WalkFolders(at_fd, path.substr(0, slash == 0 ? 1 : slash), at.links_left);
+    if (walked.fd < 0) return fail(walked);
+    at.folder.Reset(walked.fd);
+    at.name = path.substr(slash + 1);
+  } else {
+    at.folder = OpenPath(at_fd, ".", O_DIRECTORY);
+    if (at.folder.get() < 0) return fail(Failed(errno));
+    at.name = path;
+  }
+  if (at.name.empty()) at.name = ".";
+  for (;;) {
+    const Entry entry = Look(at);
+    if (entry.error != 0) return fail(Failed(entry.error));
+    place.exists = entry.exists;
+    place.status = entry.status;
+    if (entry.link && !MayFollow(at.folder.get(), entry.status)) return fail(Refused());
+    place.proc_link = entry.link && InProc(at.folder.get());
+    if (!entry.link || place.proc_link) break;
+    if (const RuledOpen followed = FollowLink(at, entry); followed.error != 0)
+      return fail(followed);
+  }
+  place.folder = std::move(at.folder);
+  place.name = std::move(at.name);
+  return place;
 }
 
 int OpenUnderLinkRule(const char* path, int flags, mode_t mode, bool* refused) {

@@ -16,10 +16,14 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
+#include <string>
 #include <string_view>
+
+#include "console/descriptor.h"
 
 namespace velm {
 
@@ -58,6 +62,24 @@ RuledOpen OpenFolderUnderLinkRule(int at_fd, std::string_view path);
 // itself is not followed, as openat(2) does.
 RuledOpen OpenInFolderUnderLinkRule(int folder_fd, std::string_view name, int flags, mode_t mode,
                                     const OpenAtCall& open_at = {});
+
+// Where a path leads under the link rule, found without opening it.
+struct RuledPlace {
+  OwnedFd folder;          // the folder holding the entry (O_PATH | O_DIRECTORY)
+  std::string name;        // the entry's name in it ("." for the folder itself)
+  struct stat status {};   // the entry's own status (not followed), when it exists
+  bool exists = false;     // something (a file, a folder, a /proc link) is there
+  bool proc_link = false;  // the entry is a link of /proc, which the system alone follows
+  int error = 0;           // the errno of a failure; folder is then empty
+  bool refused = false;    // the rule refused a link on the way (error is EACCES)
+};
+
+// Walks path from the folder open as at_fd (AT_FDCWD for the current folder)
+// unless it starts with "/", following every link under the rule, the
+// links at its end too, up to the entry they end at: one that is no link,
+// a missing one, or a link of /proc. At most 40 links on the whole way
+// (ELOOP beyond).
+RuledPlace FindUnderLinkRule(int at_fd, std::string_view path);
 
 // Opens path as open(2) does, under the link rule for every link on the way.
 // Returns the descriptor, or -1 with errno set; a link the rule refuses

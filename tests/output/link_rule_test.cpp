@@ -168,15 +168,25 @@ TEST_F(LinkRuleTest, EveryLinkOnThePathIsJudged) {
                                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644, &refused);
     const int error = errno;
     EXPECT_EQ(refused, row.error == EACCES);
+    // Finding the place walks the same way, without opening it.
+    const RuledPlace place = FindUnderLinkRule(AT_FDCWD, scratch_ / row.path);
+    EXPECT_EQ(place.refused, row.error == EACCES);
     if (row.error != 0) {
       EXPECT_EQ(fd, -1);
       EXPECT_EQ(error, row.error) << std::strerror(error);
+      EXPECT_EQ(place.error, row.error) << std::strerror(place.error);
       continue;
     }
     ASSERT_GE(fd, 0) << std::strerror(error);
     EXPECT_EQ(write(fd, "new", 3), 3);
     close(fd);
     EXPECT_EQ(ReadFile(scratch_ / row.written), "new");
+    EXPECT_TRUE(place.exists);
+    struct stat found {};
+    struct stat written {};
+    ASSERT_EQ(fstatat(place.folder.get(), place.name.c_str(), &found, AT_SYMLINK_NOFOLLOW), 0);
+    ASSERT_EQ(stat((scratch_ / row.written).c_str(), &written), 0);
+    EXPECT_EQ(found.st_ino, written.st_ino);
   }
   EXPECT_EQ(ReadFile(scratch_ / "private/passwd"), kDecoy);
   EXPECT_FALSE(fs::exists(scratch_ / "private/sub/x"));
