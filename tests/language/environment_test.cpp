@@ -1,0 +1,78 @@
+// The real velm in environments that ask for other languages: the dialogue's
+// screen and file and every document without --locale stay byte for byte
+// what they are in the C locale (tests/language/golden/), whatever LANGUAGE,
+// LC_ALL, LC_MESSAGES or LANG say.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/locales.h"
+#include "support/velm_run.h"
+
+namespace velm {
+namespace {
+
+using testing::ReadFile;
+using testing::RunShell;
+using testing::ShellQuote;
+
+const std::string kGolden = std::string(VELM_SOURCE_DIR) + "/tests/language/golden/";
+const std::string kVelm = ShellQuote(testing::kVelmBinary);
+
+const std::vector<std::string> kEnvironments = {
+    "LANGUAGE=de LC_ALL=de_DE.UTF-8",
+    "LANGUAGE=fr:de LANG=fr_FR.UTF-8 LC_MESSAGES=fr_FR.UTF-8",
+    "LANGUAGE=ja LC_ALL=ja_JP.UTF-8",
+    "LANGUAGE=he LANG=he_IL.UTF-8 LC_TIME=de_DE.UTF-8",
+};
+
+TEST(Environment, TheDialogueIsTheSameInEveryLanguage) {
+  VELM_REQUIRE_LOCALE("de_DE.UTF-8");
+  VELM_REQUIRE_LOCALE("fr_FR.UTF-8");
+  testing::ScratchDir scratch;
+  const std::string folder = scratch.path().string();
+  struct Answers {
+    std::string keys;
+    std::string golden;
+  };
+  const std::vector<Answers> answers = {{"1\\r2000\\rCAL.TXT\\r", "jan2000.txt"},
+                                        {"3\\r2001\\rCAL.TXT\\r", "mar2001.txt"},
+                                        {"2\\r2015\\rCAL.TXT\\r", "feb2015.txt"}};
+  for (const std::string& environment : kEnvironments) {
+    for (const Answers& a : answers) {
+      SCOPED_TRACE(environment + ": " + a.golden);
+      const auto outcome = RunShell(
+          folder, "printf '" + a.keys + "' | env " + environment + " " + kVelm + " > screen");
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(ReadFile(folder + "/CAL.TXT"), ReadFile(kGolden + a.golden));
+      if (a.golden == "jan2000.txt") {
+        EXPECT_EQ(ReadFile(folder + "/screen"), ReadFile(kGolden + "jan2000.stdout"));
+      }
+    }
+  }
+}
+
+TEST(Environment, DocumentsWithoutLocaleAreTheSameInEveryLanguage) {
+  VELM_REQUIRE_LOCALE("de_DE.UTF-8");
+  testing::ScratchDir scratch;
+  const std::string folder = scratch.path().string();
+  const std::vector<std::string> commands = {
+      "1 2000", "-m -w 3 2026", "--format=markdown -w 2 2024", "--format=org -m -w 12 2026",
+      "--day='%A %d' --body=x 1 2026"};
+  EXPECT_EQ(RunShell(folder, kVelm + " 1 2000").out, ReadFile(kGolden + "jan2000.txt"));
+  for (const std::string& command : commands) {
+    const auto reference = RunShell(folder, "env -i " + kVelm + " " + command);
+    ASSERT_EQ(reference.status, 0) << command;
+    for (const std::string& environment : kEnvironments) {
+      SCOPED_TRACE(environment + ": velm " + command);
+      const auto outcome = RunShell(folder, "env " + environment + " " + kVelm + " " + command);
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.out, reference.out);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velm
