@@ -13,6 +13,8 @@
 #include "cli/quote.h"
 #include "document/heading_ids.h"
 #include "document/utf8.h"
+#include "language/catalog.h"
+#include "modules/module.h"
 #include "pdf/paper.h"
 
 namespace velm {
@@ -288,13 +290,18 @@ constexpr std::array<std::pair<std::string_view, LineEnds>, 3> kLineEndWords{
 
 }  // namespace
 
-std::string LoadLocaleNames(Options& options) {
+LocaleFault LoadLocale(Options& options, const std::string& program) {
   if (!options.locale) return {};
   try {
     options.page.names = LocaleNames(*options.locale);
   } catch (const LocaleUnavailable& e) {
-    return "locale " + Quote(e.name()) + " is not installed";
+    return {"locale " + Quote(e.name()) + " is not installed", {}};
   }
+  const std::string chosen = ChosenTimeLocale(*options.locale);
+  LocaleDates::Opened opened = LocaleDates::Open(chosen, ModuleFolders(program));
+  if (!opened.dates) return {{}, opened.error};
+  options.page.dates = std::move(opened.dates);
+  options.page.words = LocalePageWords(chosen, LocaleFolders(program));
   return {};
 }
 

@@ -53,8 +53,8 @@ struct Options {
 
   // How the pages are laid out, in the dialogue and in the documents alike.
   PageOptions page;
-  // --locale: the locale whose names the pages take (empty: the one LC_TIME
-  // chooses), read into page.names by LoadLocaleNames before the run.
+  // --locale: the locale whose names, words and dates the pages take (empty:
+  // the one LC_TIME chooses), read into page by LoadLocale before the run.
   std::optional<std::string> locale;
 
   // The printable planner (--format=pdf): the sheet (none: the system's, as
@@ -75,10 +75,20 @@ struct ParsedCommandLine {
 // arguments: getopt_long's own state is reset first, and it prints nothing.
 ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments);
 
-// Reads the names of the locale the options ask for into options.page.names;
-// returns the usage error of a locale that is not installed ("locale 'xx' is
-// not installed"), or the empty text.
-std::string LoadLocaleNames(Options& options);
+// What LoadLocale found wrong: a usage error (a locale that is not
+// installed), a run-time error (the locale date module cannot be loaded, or
+// ICU cannot make the locale's formatters), or nothing.
+struct LocaleFault {
+  std::string usage;  // "locale 'xx' is not installed"
+  std::string error;  // "velm-dates.so: ...: cannot open shared object file ..."
+};
+
+// Reads the names, page words and date patterns of the locale the options
+// ask for into options.page (names, words, dates); the words from velm's
+// catalogs, the dates through the locale date module, opened here, both
+// found beside the velm binary at program (an absolute path). Does nothing
+// without --locale. Returns the fault, if any.
+LocaleFault LoadLocale(Options& options, const std::string& program);
 
 // Returns the month 1..12 of a MONTH argument (1-12 with an optional '+' and
 // any leading zeros, as a YEAR may have them; an English month name or its

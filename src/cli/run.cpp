@@ -9,6 +9,7 @@
 #include "console/terminal.h"
 #include "errors/errors.h"
 #include "flow/dialogue.h"
+#include "language/catalog.h"
 
 namespace velm {
 
@@ -28,9 +29,14 @@ int RunVelm(int argc, char** argv) {
       options = parsed.options;
       if (options.action == Options::Action::kDocuments ||
           options.action == Options::Action::kDialogue) {
-        if (const std::string fault = LoadLocaleNames(options); !fault.empty()) {
-          ReportError(fault + "\n" + std::string(kUsageLine));
+        const LocaleFault fault = LoadLocale(options, ProgramPath());
+        if (!fault.usage.empty()) {
+          ReportError(fault.usage + "\n" + std::string(kUsageLine));
           return 2;
+        }
+        if (!fault.error.empty()) {
+          ReportError(fault.error);
+          return 1;
         }
       }
       switch (options.action) {

@@ -56,18 +56,17 @@ const CalendarNames& EnglishNames() {
   return names;
 }
 
-CalendarNames LocaleNames(const std::string& name) {
-  std::string chosen = name;
-  if (chosen.empty()) {
-    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
-      const char* value = std::getenv(variable);
-      if (value != nullptr && *value != '\0') {
-        chosen = value;
-        break;
-      }
-    }
-    if (chosen.empty()) chosen = "C";
+std::string ChosenTimeLocale(const std::string& name) {
+  if (!name.empty()) return name;
+  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
   }
+  return "C";
+}
+
+CalendarNames LocaleNames(const std::string& name) {
+  const std::string chosen = ChosenTimeLocale(name);
   const locale_t locale = newlocale(LC_TIME_MASK, chosen.c_str(), nullptr);
   if (locale == nullptr) throw LocaleUnavailable(chosen);
 

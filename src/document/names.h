@@ -39,8 +39,13 @@ class LocaleUnavailable : public std::runtime_error {
   std::string name_;
 };
 
+// Returns the locale a page's names and dates are taken from: the name, or
+// for an empty one the one the environment chooses for LC_TIME (LC_ALL, then
+// LC_TIME, then LANG; "C" when none is set).
+std::string ChosenTimeLocale(const std::string& name);
+
 // The names of the locale's LC_TIME category, or with an empty name of the
-// one the environment chooses (LC_ALL, then LC_TIME, then LANG). The locale's
+// one the environment chooses (ChosenTimeLocale). The locale's
 // own abbreviations are used for the short names. Throws LocaleUnavailable.
 CalendarNames LocaleNames(const std::string& name);
 

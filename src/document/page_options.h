@@ -2,6 +2,7 @@
 // for. The default options give velm's text layout of always.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "document/day_format.h"
 #include "document/names.h"
 #include "document/page.h"
+#include "language/locale_dates.h"
+#include "language/page_words.h"
 
 namespace velm {
 
@@ -32,13 +35,18 @@ struct PageOptions {
   std::vector<std::string> body;  // lines written under each day
   // A locale's names; none: velm's names (text) or English ones (markdown, org).
   std::optional<CalendarNames> names;
+  // A locale's dates (--locale): its month titles and, without a day
+  // format, its full dates as the markdown and org day headings; none: the
+  // format's own. The words are English but for a locale's.
+  std::shared_ptr<const LocaleDates> dates;
+  PageWords words;
 };
 
 // Returns true for the options that give velm's text layout of always.
 inline bool IsDefault(const PageOptions& options) {
   return options.format == PageFormat::kText && options.week_start == WeekStart::kSunday &&
          !options.week_numbers && options.line_ends == LineEnds::kOriginal && !options.day &&
-         options.body.empty() && !options.names;
+         options.body.empty() && !options.names && !options.dates;
 }
 
 }  // namespace velm

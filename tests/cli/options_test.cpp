@@ -2,6 +2,7 @@
 // and every usage error with its message.
 #include "cli/options.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -339,7 +340,7 @@ TEST(CommandLineGrammar, PageOptionsAndTheirUsageErrors) {
     EXPECT_EQ(o.page.line_ends, row.line_ends);
     EXPECT_EQ(o.page.body, row.body);
     EXPECT_EQ(o.locale, row.locale);
-    EXPECT_FALSE(o.page.names);  // read by LoadLocaleNames, not by the parser
+    EXPECT_FALSE(o.page.names);  // read by LoadLocale, not by the parser
     ASSERT_EQ(o.page.day.has_value(), !row.day.empty());
     if (o.page.day) {
       const MonthPage page = BuildMonthPage(1, 2000, WeekStart::kSunday);
@@ -392,17 +393,28 @@ TEST(CommandLineGrammar, PlannerOptionsAndTheirUsageErrors) {
 }
 
 TEST(CommandLineGrammar, LocaleNamesAreLoadedOrTheirFaultNamed) {
+  const std::string velm = std::string(VELM_BINARY_DIR) + "/velm";
   Options none;
-  EXPECT_EQ(LoadLocaleNames(none), "");
+  const LocaleFault nothing = LoadLocale(none, velm);
+  EXPECT_EQ(nothing.usage + nothing.error, "");
   EXPECT_FALSE(none.page.names);
+  EXPECT_FALSE(none.page.dates);
   Options missing;
   missing.locale = "xx_NOWHERE.UTF-8";
-  EXPECT_EQ(LoadLocaleNames(missing), "locale 'xx_NOWHERE.UTF-8' is not installed");
+  EXPECT_EQ(LoadLocale(missing, velm).usage, "locale 'xx_NOWHERE.UTF-8' is not installed");
   Options c_locale;
   c_locale.locale = "C";
-  EXPECT_EQ(LoadLocaleNames(c_locale), "");
+  const LocaleFault c_fault = LoadLocale(c_locale, velm);
+  EXPECT_EQ(c_fault.usage + c_fault.error, "");
   ASSERT_TRUE(c_locale.page.names);
   EXPECT_EQ(c_locale.page.names->month[1], "February");
+  ASSERT_TRUE(c_locale.page.dates);
+  EXPECT_EQ(c_locale.page.dates->MonthYear(2000, 2), "February 2000");
+  // Without its module --locale cannot be: the error names the module.
+  Options no_module;
+  no_module.locale = "C";
+  EXPECT_THAT(LoadLocale(no_module, "/nonexistent/velm").error,
+              ::testing::HasSubstr("velm-dates.so"));
 }
 
 // getopt_long keeps state between calls; each parse must start afresh, even
