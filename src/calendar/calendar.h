@@ -4,10 +4,18 @@
 // (the year before year 1 is year 0).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
 namespace velm {
+
+// The months' names in English as people spell them, January first: the
+// markdown and org pages' names and the command line's month words (velm's
+// own spelling, for the text layout, is MonthName's).
+inline constexpr std::array<std::string_view, 12> kEnglishMonthNames = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
 
 // The values FirstWeekday stores on its way to the weekday, one per step,
 // each rounded to a single when stored.

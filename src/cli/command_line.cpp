@@ -11,6 +11,7 @@
 #include "cli/quote.h"
 #include "cli/safe_file.h"
 #include "console/descriptor.h"
+#include "document/page_writer.h"
 #include "errors/errors.h"
 #include "output/files.h"
 #include "pdf/paper.h"
@@ -137,11 +138,11 @@ int WritePlanner(const Destination& destination, long first, long count, const O
       .days_per_page = options.days_per_page,
       .language = options.locale ? pdf::LanguageTagOf(*options.locale) : std::string(),
       .fd = file.fd()};
-  std::string fault = writer.Begin(settings, options.page);
+  std::string fault = writer.Begin(settings);
   for (long i = first; fault.empty() && i < first + count; ++i) {
     const auto month = static_cast<float>(i % 12 + 1);
     const auto year = static_cast<float>(i / 12 + kFirstYear);
-    fault = writer.Write(BuildMonthPage(month, year, options.page.week_start));
+    fault = writer.Write(BuildPage(month, year, options.page));
     if (const std::string unshown = writer.TakeUnshownText(); !unshown.empty()) {
       ReportError("no installed font has every character of '" + unshown +
                   "': those characters are drawn as boxes");
@@ -244,7 +245,8 @@ std::string HelpText() {
          "                     crlf or lf\n"
          "      --day=FORMAT   each day's line or heading: text with %A %a (weekday),\n"
          "                     %B %b (month), %d %e %m %j %V (with %-d... unpadded),\n"
-         "                     %Y, %u, %J (velm's two-letter day) and %%\n"
+         "                     %Y, %G (the ISO week's year), %u, %J (velm's two-letter\n"
+         "                     day) and %%\n"
          "      --body=TEXT    a line under each day (repeatable)\n"
          "      --locale[=NAME]  month and day names of the locale NAME (without\n"
          "                     NAME the one LC_ALL, LC_TIME or LANG chooses)\n"

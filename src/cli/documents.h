@@ -2,7 +2,6 @@
 // same print statements, number model and calendar as the dialogue's file.
 #pragma once
 
-#include "document/document.h"
 #include "document/page_options.h"
 #include "document/page_writer.h"
 #include "output/runtime.h"
@@ -21,8 +20,7 @@ class MonthDocuments {
   void Write(Runtime& rt, int month, int year);
 
  private:
-  PageWriter pages_;        // pages with any options
-  MonthPageWriter writer_;  // the default options' pages, without a page model
+  PageWriter pages_;
 };
 
 }  // namespace velm

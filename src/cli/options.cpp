@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "calendar/calendar.h"
 #include "cli/quote.h"
-#include "document/heading_ids.h"
+#include "document/page_writer.h"
 #include "document/utf8.h"
 #include "language/catalog.h"
 #include "modules/module.h"
@@ -198,13 +199,6 @@ bool SameLetters(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The English month names as people spell them; "Febuary", as velm's pages
-// have it, is accepted beside them.
-constexpr std::array<std::string_view, 12> kEnglishMonths{
-    "january", "february", "march",     "april",   "may",      "june",
-    "july",    "august",   "september", "october", "november", "december"};
-constexpr std::string_view kVelmFebruary = "febuary";
-
 // Checks a --split pattern for months that run into more than one year
 // when several_years; returns the fault, or the empty text.
 std::string SplitPatternFault(std::string_view pattern, bool several_years) {
@@ -234,10 +228,8 @@ std::string SplitPatternFault(std::string_view pattern, bool several_years) {
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::string MonthYearText(int month, int year) {
-  static constexpr std::array<std::string_view, 12> kNames{
-      "January", "February", "March",     "April",   "May",      "June",
-      "July",    "August",   "September", "October", "November", "December"};
-  return std::string(kNames[static_cast<std::size_t>(month - 1)]) + " " + std::to_string(year);
+  return std::string(kEnglishMonthNames[static_cast<std::size_t>(month - 1)]) + " " +
+         std::to_string(year);
 }
 
 ParsedCommandLine Error(std::string text) { return {Options{}, std::move(text)}; }
@@ -309,12 +301,15 @@ int ParseMonthArgument(std::string_view text) {
   if (const auto number = WholeNumber(text, 99)) {
     return *number >= 1 && *number <= 12 ? static_cast<int>(*number) : 0;
   }
-  for (std::size_t i = 0; i < kEnglishMonths.size(); ++i) {
-    if (SameLetters(text, kEnglishMonths[i]) || SameLetters(text, kEnglishMonths[i].substr(0, 3))) {
+  // The English names as people spell them, and velm's own ("Febuary").
+  for (std::size_t i = 0; i < kEnglishMonthNames.size(); ++i) {
+    const std::string_view name = kEnglishMonthNames[i];
+    if (SameLetters(text, name) || SameLetters(text, name.substr(0, 3)) ||
+        SameLetters(text, MonthName(static_cast<std::int16_t>(i + 1)))) {
       return static_cast<int>(i) + 1;
     }
   }
-  return SameLetters(text, kVelmFebruary) ? 2 : 0;
+  return 0;
 }
 
 bool ParseYearArgument(std::string_view text, int& year) {
@@ -507,10 +502,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   }
   // After "--" every element is an argument.
   for (int i = optind; i < argc; ++i) positional.push_back(storage[static_cast<std::size_t>(i)]);
-  if (options.page.format == PageFormat::kMarkdown && BodyLeavesBlockOpen(options.page.body)) {
-    return Error(
-        "option '--body': its lines open a code block or an HTML comment they do not close, "
-        "which would swallow the headings after them");
+  if (std::string fault = PageOptionsFault(options.page); !fault.empty()) {
+    return Error(std::move(fault));
   }
   // Markdown and org are written with LF: asking for it is no fault.
   if (line_ends_given && options.page.format != PageFormat::kText &&

@@ -8,7 +8,7 @@
 namespace velm {
 namespace {
 
-constexpr std::string_view kConversions = "AadeBbYmjuVJ";
+constexpr std::string_view kConversions = "AadeBbYGmjuVJ";
 constexpr std::string_view kNumeric = "demjV";
 
 }  // namespace
@@ -108,6 +108,9 @@ std::string DayFormat::Render(const PageDay& day, int month, std::int32_t year,
         break;
       case 'Y':
         number(year, piece, 1, true);
+        break;
+      case 'G':
+        number(static_cast<int>(day.iso_year), piece, 1, true);
         break;
     }
   }

@@ -4,6 +4,8 @@
 //   %B %b  the month's name and abbreviation     %m     the month, 01..12
 //   %Y     the year: 2000, 5, -44                %j     the day of the year, 001..366
 //   %u     the ISO weekday, 1 = Monday .. 7      %V     the ISO 8601 week, 01..53
+//   %G     the year of the ISO week (%G-W%V-%u: 2021-W01-1 for 4 January 2021,
+//          2020-W53-5 for 1 January 2021)
 //   %J     the journal's day name: velm's two letters ("Sa"), or a locale's
 //          abbreviation
 //   %%     a "%"

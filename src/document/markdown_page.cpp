@@ -3,65 +3,80 @@
 #include <fmt/compile.h>
 #include <fmt/format.h>
 
-#include <string_view>
-#include <utility>
-#include <vector>
+#include <iterator>
 
 #include "document/markup.h"
 
 namespace velm {
 namespace {
 
-// The characters that could start markup inside a heading or a table cell.
-constexpr std::string_view kMarkupCharacters = "\\`*_[]<>!&~#|";
+// Markup characters that CommonMark and Python-Markdown both unescape.
+constexpr std::string_view kBackslashed = "\\`*_[]{}#!>";
 
-std::string Escape(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (kMarkupCharacters.find(c) != std::string_view::npos) out += '\\';
-    out += c;
-  }
-  return out;
+// The day's date: 2000-01-01, -044-03-15.
+void AppendDate(std::string& out, std::int32_t year, int month, int day) {
+  fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:04}-{:02}-{:02}"), year, month, day);
 }
 
 }  // namespace
 
-void WriteMarkdownPage(Runtime& rt, const MonthPage& page, const PageOptions& options,
-                       const CalendarNames& names, HeadingIds& ids) {
-  const auto m = static_cast<std::size_t>(page.month - 1);
-  // The ids in the order of the headings: the title's, then each day's and
-  // those of the body's headings under it.
-  ids.StartPage(page.year);
-  const std::string title = names.month[m] + " " + std::to_string(page.year);
-  ids.Add(title);
-  std::vector<std::string> labels;  // each day's date: 2000-01-01
-  std::vector<std::string> headings;
-  std::vector<std::string> day_ids;
-  labels.reserve(page.days.size());
-  headings.reserve(page.days.size());
-  day_ids.reserve(page.days.size());
-  for (const PageDay& day : page.days) {
-    labels.push_back(fmt::format(FMT_COMPILE("{:04}-{:02}-{:02}"), page.year, page.month, day.day));
-    std::string heading = DayHeadingText(page, day, options, names);
-    std::string slug = HeadingSlug(heading);
-    // A heading without an id cannot be linked to: one whose text gives
-    // none gets the day's date after it.
-    if (slug.empty()) {
-      heading += (heading.empty() ? "" : " ") + labels.back();
-      slug = HeadingSlug(heading);
+std::string EscapeMarkdownText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  char previous = 0;
+  for (const char c : text) {
+    const char before = previous;
+    previous = c;
+    switch (c) {
+      case '<':
+        out += "&lt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '~':  // strikethrough, pandoc's subscript
+        out += "&#126;";
+        break;
+      case '^':  // pandoc's superscript
+        out += "&#94;";
+        break;
+      case '$':  // pandoc's TeX math
+        out += "&#36;";
+        break;
+      case '@':  // pandoc's citations
+        out += "&#64;";
+        break;
+      case '-':  // "--" and "..." are dashes and an ellipsis to pandoc
+      case '.':
+        if (before == c) out += '\\';
+        out += c;
+        break;
+      default:
+        if (kBackslashed.find(c) != std::string_view::npos) out += '\\';
+        out += c;
     }
-    day_ids.push_back(ids.AddSlug(slug));
-    headings.push_back(std::move(heading));
-    for (const std::string& body : ids.body()) ids.AddSlug(body);
   }
+  return out;
+}
 
-  WriteLfLine(rt, "# " + Escape(title));
+std::string DayAnchor(std::int32_t year, int month, int day) {
+  std::string id = "Day-";
+  AppendDate(id, year, month, day);
+  return id;
+}
+
+void WriteMarkdownPage(Runtime& rt, const MonthPage& page) {
+  const auto m = static_cast<std::size_t>(page.month - 1);
+  WriteLfLine(rt,
+              "# " + EscapeMarkdownText(page.names->month[m] + " " + std::to_string(page.year)));
   WriteLfLine(rt, "");
   // Each day number is a reference link, labelled with the day's date; the
   // labels' definitions follow the table.
-  const TextTable table = GridTable(page, options, names, [&](const PageDay& day) {
-    return "[" + std::to_string(day.day) + "][" + labels[static_cast<std::size_t>(day.day - 1)] +
-           "]";
+  std::string label;
+  const TextTable table = GridTable(page, [&](const PageDay& day) {
+    label.clear();
+    AppendDate(label, page.year, page.month, day.day);
+    return "[" + std::to_string(day.day) + "][" + label + "]";
   });
   WriteTableRow(rt, table.rows.front(), table.widths);
   std::string rule = "|";
@@ -72,21 +87,28 @@ void WriteMarkdownPage(Runtime& rt, const MonthPage& page, const PageOptions& op
   for (std::size_t r = 1; r < table.rows.size(); ++r)
     WriteTableRow(rt, table.rows[r], table.widths);
   if (!page.days.empty()) WriteLfLine(rt, "");
+  std::string line;
   for (const PageDay& day : page.days) {
-    const auto d = static_cast<std::size_t>(day.day - 1);
-    WriteLfLine(rt, "[" + labels[d] + "]: #" + day_ids[d]);
+    line = "[";
+    AppendDate(line, page.year, page.month, day.day);
+    line += "]: #" + DayAnchor(page.year, page.month, day.day);
+    WriteLfLine(rt, line);
   }
 
   for (std::size_t i = 0; i < page.days.size(); ++i) {
+    const PageDay& day = page.days[i];
+    std::string text = OneLine(day.heading);
+    if (text.empty()) AppendDate(text, page.year, page.month, day.day);
     WriteLfLine(rt, "");
-    WriteLfLine(rt, "## " + Escape(headings[i]));
-    if (const std::string week = WeekLine(page, i, options); !week.empty()) {
+    WriteLfLine(rt, "## <a id=\"" + DayAnchor(page.year, page.month, day.day) + "\"></a>" +
+                        EscapeMarkdownText(text));
+    if (const std::string week = WeekLine(page, i); !week.empty()) {
       WriteLfLine(rt, "");
       WriteLfLine(rt, week);
     }
-    if (!options.body.empty()) {
+    if (!day.body.empty()) {
       WriteLfLine(rt, "");
-      for (const std::string& line : options.body) WriteLfLine(rt, line);
+      for (const std::string& body_line : day.body) WriteLfLine(rt, body_line);
     }
   }
   WriteLfLine(rt, "");

@@ -8,38 +8,51 @@
 //   |      |      |      |      |      |      |  [1][2000-01-01] |
 //   ...
 //
-//   [2000-01-01]: #saturday-1-january-2000
+//   [2000-01-01]: #Day-2000-01-01
 //   ...
 //
-//   ## Saturday, 1 January 2000
+//   ## <a id="Day-2000-01-01"></a>Saturday, 1 January 2000
 //
-//   ## Sunday, 2 January 2000
+//   ## <a id="Day-2000-01-02"></a>Sunday, 2 January 2000
 //
 // Each day number in the grid is a reference link, labelled with the date,
-// to its day's heading, by the id the reader gives that heading
-// (document/heading_ids.h). The heading text is written with its markdown
-// characters escaped, so it reads as it stands; a day heading whose text
-// would give no id (no letter, digit, "-" or "_") gets the day's date,
-// 2000-01-01, after it. With week numbers the grid starts with a "Wk"
-// column, and the heading of each week's first day (and of day 1) has a
-// "Week N" paragraph under it. Body lines follow the empty line under a
-// heading (and the week's paragraph), then one more empty line; headings
-// among them count as the file's headings.
+// to the anchor velm writes at the start of that day's heading. The link
+// does not depend on the ids a reader derives from the headings' texts, so
+// no day format, locale or body can send it elsewhere; and the anchor's id
+// holds a capital letter, which none of those derived ids can (every
+// reader's rule lower-cases them), so no heading earlier in the file can
+// take it first.
+//
+// The heading is one line whatever its text: runs of blanks and tabs are one
+// blank, and every character that could start inline markup in some reader
+// is escaped, by a backslash where CommonMark and Python-Markdown both take
+// one and as a character reference where one of them does not (< & ~ ^ $ @);
+// a "-" or "." after another is escaped too, so that pandoc makes no dash or
+// ellipsis of them.
+// A heading whose text is empty is the day's date. With week numbers the
+// grid starts with a "Wk" column, and the heading of each week's first day
+// (and of day 1) has a "Week N" paragraph under it. Body lines follow the
+// empty line under a heading (and the week's paragraph) as the user wrote
+// them, then one more empty line.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "document/heading_ids.h"
-#include "document/names.h"
 #include "document/page.h"
-#include "document/page_options.h"
 #include "output/runtime.h"
 
 namespace velm {
 
-// Writes the page to file channel 1, its headings' ids given by ids, which
-// has had the file's earlier pages. Raises the file channel's errors.
-void WriteMarkdownPage(Runtime& rt, const MonthPage& page, const PageOptions& options,
-                       const CalendarNames& names, HeadingIds& ids);
+// Returns the text with every character that could start markup in a
+// heading escaped, as the page writes its titles and headings.
+std::string EscapeMarkdownText(std::string_view text);
+
+// Returns the id of the day's anchor: "Day-2000-01-01", "Day--044-03-15".
+std::string DayAnchor(std::int32_t year, int month, int day);
+
+// Writes the page to file channel 1. Raises the file channel's errors.
+void WriteMarkdownPage(Runtime& rt, const MonthPage& page);
 
 }  // namespace velm

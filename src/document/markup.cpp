@@ -4,14 +4,7 @@
 
 namespace velm {
 
-const DayFormat& DayHeadingFormat(const PageOptions& options) {
-  static const DayFormat kDefault = DayFormat::Parse("%A, %-d %B %Y");
-  return options.day ? *options.day : kDefault;
-}
-
-std::string DayHeadingText(const MonthPage& page, const PageDay& day, const PageOptions& options,
-                           const CalendarNames& names) {
-  const std::string text = DayHeadingFormat(options).Render(day, page.month, page.year, names);
+std::string OneLine(std::string_view text) {
   std::string collapsed;
   for (const char c : text) {
     if (c == ' ' || c == '\t') {
@@ -36,9 +29,9 @@ void WriteTableRow(Runtime& rt, const std::vector<std::string>& cells,
   WriteLfLine(rt, line);
 }
 
-std::string WeekLine(const MonthPage& page, std::size_t index, const PageOptions& options) {
+std::string WeekLine(const MonthPage& page, std::size_t index) {
   const PageDay& day = page.days[index];
-  if (!options.week_numbers || (index > 0 && ColumnOf(day.weekday, page.week_start) != 0)) {
+  if (!page.week_numbers || (index > 0 && ColumnOf(day.weekday, page.week_start) != 0)) {
     return {};
   }
   return "Week " + std::to_string(WeekNumber(day, page.week_start));

@@ -7,13 +7,16 @@
 #include <string_view>
 #include <vector>
 
-#include "document/names.h"
+#include "document/day_format.h"
 #include "document/page.h"
-#include "document/page_options.h"
 #include "document/utf8.h"
 #include "output/runtime.h"
 
 namespace velm {
+
+// The day headings' format when the user gives none: "Saturday, 1 January
+// 2000".
+inline constexpr std::string_view kMarkupDayFormat = "%A, %-d %B %Y";
 
 // A table of cells, the header row first, and each column's width in display
 // columns (the widest of its cells).
@@ -22,21 +25,15 @@ struct TextTable {
   std::vector<int> widths;
 };
 
-// Returns the table of the grid: the header (with "Wk" first when week
-// numbers are asked for), then one row per week, each day's cell the text
+// Returns the table of the grid: the header (with "Wk" first when the page
+// shows week numbers), then one row per week, each day's cell the text
 // day_cell gives it and an empty text outside the month.
 template <typename DayCell>
-TextTable GridTable(const MonthPage& page, const PageOptions& options, const CalendarNames& names,
-                    DayCell day_cell);
+TextTable GridTable(const MonthPage& page, DayCell day_cell);
 
-// Returns the format of the day headings: the options' day format, or by
-// default "%A, %-d %B %Y" ("Saturday, 1 January 2000").
-const DayFormat& DayHeadingFormat(const PageOptions& options);
-
-// Returns the text of the day's heading in its format; every run of blanks
-// and tabs becomes one blank, with none at either end.
-std::string DayHeadingText(const MonthPage& page, const PageDay& day, const PageOptions& options,
-                           const CalendarNames& names);
+// Returns the heading text on one line: every run of blanks and tabs becomes
+// one blank, with none at either end.
+std::string OneLine(std::string_view text);
 
 // Writes the text and an LF to file channel 1. Raises the file channel's
 // errors.
@@ -47,24 +44,25 @@ void WriteLfLine(Runtime& rt, std::string_view text);
 void WriteTableRow(Runtime& rt, const std::vector<std::string>& cells,
                    const std::vector<int>& widths);
 
-// The "Week N" line of a day that starts a week (or the month), else empty.
-std::string WeekLine(const MonthPage& page, std::size_t index, const PageOptions& options);
+// The "Week N" line of a day that starts a week (or the month) on a page
+// with week numbers, else empty.
+std::string WeekLine(const MonthPage& page, std::size_t index);
 
 // --- template definitions ---
 
 template <typename DayCell>
-TextTable GridTable(const MonthPage& page, const PageOptions& options, const CalendarNames& names,
-                    DayCell day_cell) {
+TextTable GridTable(const MonthPage& page, DayCell day_cell) {
   TextTable table;
   std::vector<std::string> header;
-  if (options.week_numbers) header.emplace_back("Wk");
+  if (page.week_numbers) header.emplace_back("Wk");
   for (int c = 0; c < 7; ++c) {
-    header.push_back(names.header[static_cast<std::size_t>(WeekdayOfColumn(c, page.week_start))]);
+    header.push_back(
+        page.names->header[static_cast<std::size_t>(WeekdayOfColumn(c, page.week_start))]);
   }
   table.rows.push_back(std::move(header));
   for (const PageRow& row : page.rows) {
     std::vector<std::string> cells;
-    if (options.week_numbers) cells.push_back(std::to_string(row.week));
+    if (page.week_numbers) cells.push_back(std::to_string(row.week));
     for (const int day : row.cells) {
       cells.push_back(day == 0 ? std::string()
                                : day_cell(page.days[static_cast<std::size_t>(day - 1)]));

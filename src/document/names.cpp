@@ -12,9 +12,6 @@
 namespace velm {
 namespace {
 
-constexpr std::array<std::string_view, 12> kEnglishMonths = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
 constexpr std::array<std::string_view, 7> kEnglishDays = {
     "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 constexpr std::array<std::string_view, 7> kTextHeader = {"Su", "M", "Tu", "W", "Th", "F", "Sa"};
@@ -22,9 +19,9 @@ constexpr std::array<std::string_view, 7> kTextHeader = {"Su", "M", "Tu", "W", "
 CalendarNames English() {
   CalendarNames names;
   for (std::size_t i = 0; i < 12; ++i) {
-    names.month[i] = kEnglishMonths[i];
-    names.month_in_date[i] = kEnglishMonths[i];
-    names.month_abbreviation[i] = kEnglishMonths[i].substr(0, 3);
+    names.month[i] = kEnglishMonthNames[i];
+    names.month_in_date[i] = kEnglishMonthNames[i];
+    names.month_abbreviation[i] = kEnglishMonthNames[i].substr(0, 3);
   }
   for (std::size_t i = 0; i < 7; ++i) {
     names.day[i] = kEnglishDays[i];

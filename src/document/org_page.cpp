@@ -29,13 +29,19 @@ std::string OrgTimestamp(const PageDay& day, int month, std::int32_t year,
   return fmt::format(FMT_COMPILE("<{:04}-{:02}-{:02} {}>"), year, month, day.day, name);
 }
 
-void WriteOrgPage(Runtime& rt, const MonthPage& page, const PageOptions& options,
-                  const CalendarNames& names) {
+void WriteOrgPage(Runtime& rt, const MonthPage& page) {
+  const CalendarNames& names = *page.names;
   const auto m = static_cast<std::size_t>(page.month - 1);
+  WriteLfLine(rt, "#+OPTIONS: toc:nil");
   WriteLfLine(rt, "* " + names.month[m] + " " + std::to_string(page.year));
   WriteLfLine(rt, "");
-  const TextTable table =
-      GridTable(page, options, names, [](const PageDay& day) { return std::to_string(day.day); });
+  TextTable table = GridTable(page, [](const PageDay& day) { return std::to_string(day.day); });
+  // The cookie row stands under the header rule; its cells count for the
+  // columns' widths.
+  constexpr std::string_view kRightCookie = "<r>";
+  table.rows.insert(table.rows.begin() + 1,
+                    std::vector<std::string>(table.widths.size(), std::string(kRightCookie)));
+  for (int& width : table.widths) width = std::max(width, static_cast<int>(kRightCookie.size()));
   WriteTableRow(rt, table.rows.front(), table.widths);
   std::string rule = "|";
   for (std::size_t c = 0; c < table.widths.size(); ++c) {
@@ -49,12 +55,12 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const PageOptions& options
 
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
-    std::string heading = "** " + DayHeadingText(page, day, options, names);
+    std::string heading = "** " + OneLine(day.heading);
     const std::string stamp = OrgTimestamp(day, page.month, page.year, names);
     if (!stamp.empty()) heading += " " + stamp;
     WriteLfLine(rt, heading);
-    if (const std::string week = WeekLine(page, i, options); !week.empty()) WriteLfLine(rt, week);
-    for (const std::string& line : options.body) WriteLfLine(rt, line);
+    if (const std::string week = WeekLine(page, i); !week.empty()) WriteLfLine(rt, week);
+    for (const std::string& line : day.body) WriteLfLine(rt, line);
   }
 }
 

@@ -1,23 +1,28 @@
 // The org page of a month, UTF-8, LF line ends:
 //
+//   #+OPTIONS: toc:nil
 //   * January 2000
 //
-//   | Su | Mo | Tu | We | Th | Fr | Sa |
-//   |----+----+----+----+----+----+----|
-//   |    |    |    |    |    |    |  1 |
+//   |  Su |  Mo |  Tu |  We |  Th |  Fr |  Sa |
+//   |-----+-----+-----+-----+-----+-----+-----|
+//   | <r> | <r> | <r> | <r> | <r> | <r> | <r> |
+//   |     |     |     |     |     |     |   1 |
 //   ...
 //
 //   ** Saturday, 1 January 2000 <2000-01-01 Sat>
 //   ** Sunday, 2 January 2000 <2000-01-02 Sun>
 //
-// Each day's heading ends with an active timestamp, so the agenda lists the
-// day; its day name is the names' abbreviation, or the English one where
-// that holds a character a timestamp cannot (a digit, a blank, "-", "+",
-// "]" or ">"). Org timestamps have four-digit years: a day before year 0
-// gets its heading without one. Body lines follow the heading; with week
-// numbers the grid starts with a "Wk" column, and the heading of each
-// week's first day (and of day 1) has a "Week N" line under it, before the
-// body lines.
+// The options line keeps an export from opening with a table of contents
+// that lists every day; the row of alignment cookies under the header
+// right-aligns the grid's columns in readers that do not guess it from the
+// numbers (Emacs shows the row, an export leaves it out). Each day's heading
+// ends with an active timestamp, so the agenda lists the day; its day name
+// is the names' abbreviation, or the English one where that holds a
+// character a timestamp cannot (a digit, a blank, "-", "+", "]" or ">").
+// Org timestamps have four-digit years: a day before year 0 gets its
+// heading without one. Body lines follow the heading; with week numbers the
+// grid starts with a "Wk" column, and the heading of each week's first day
+// (and of day 1) has a "Week N" line under it, before the body lines.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +30,6 @@
 
 #include "document/names.h"
 #include "document/page.h"
-#include "document/page_options.h"
 #include "output/runtime.h"
 
 namespace velm {
@@ -36,7 +40,6 @@ std::string OrgTimestamp(const PageDay& day, int month, std::int32_t year,
                          const CalendarNames& names);
 
 // Writes the page to file channel 1. Raises the file channel's errors.
-void WriteOrgPage(Runtime& rt, const MonthPage& page, const PageOptions& options,
-                  const CalendarNames& names);
+void WriteOrgPage(Runtime& rt, const MonthPage& page);
 
 }  // namespace velm

@@ -70,11 +70,9 @@ MonthPage BuildMonthPage(float month, float year, WeekStart week_start) {
   }
 
   // 4. The journal: a month without a length still has its first week's lines.
-  if (page.length > 0) {
-    page.journal = page.days;
-  } else {
+  if (page.length == 0) {
     for (int d = 1; d <= 7 - page.lead; ++d) {
-      page.journal.push_back(MakeDay(d, WeekdayModulo(first + d - 1), first_day_of_year, facts));
+      page.first_week.push_back(MakeDay(d, WeekdayModulo(first + d - 1), first_day_of_year, facts));
     }
   }
   return page;

@@ -1,6 +1,10 @@
-// What a month page is, apart from how it is written: the named month and
-// year, the grid of day cells in weeks from Sunday or Monday, and for every
-// day its date, weekday, day of the year and week numbers.
+// A month page as data, apart from the bytes it is written in: the named
+// month and year, the names it is written with, the grid of day cells in
+// weeks from Sunday or Monday, and for every day its date, weekday, day of
+// the year and week numbers, the text of its line or heading, the body lines
+// under it and its events. Writers (text_page.h, markdown_page.h,
+// org_page.h) turn a page into bytes; page_writer.h fills the texts from the
+// options.
 //
 // A page is built from the month and year as the dialogue reads them, on the
 // number model: the weekday of the first day comes from FirstWeekday, the
@@ -14,12 +18,21 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
+
+#include "document/names.h"
 
 namespace velm {
 
 // The first column of the grid.
 enum class WeekStart { kSunday, kMonday };
+
+// One event of a day, as a page shows it.
+struct DayEvent {
+  std::string summary;
+};
 
 struct PageDay {
   int day = 0;                // 1..31
@@ -28,6 +41,11 @@ struct PageDay {
   int iso_week = 0;           // ISO 8601 week, 1..53 (calendar/weeks.h)
   std::int64_t iso_year = 0;  // the year the ISO week belongs to
   int us_week = 0;            // US week, 1..53
+  // The day's line (text layout) or heading (markdown, org) as its format
+  // gives it, before a writer escapes it.
+  std::string heading;
+  std::span<const std::string> body;  // the lines under the day, as the user wrote them
+  std::vector<DayEvent> events;       // the day's events, in the order they are shown
 };
 
 // One row of the grid: a week from the page's week start.
@@ -47,13 +65,28 @@ struct MonthPage {
   int lead = 0;               // empty cells before day 1 in the first row
   std::vector<PageDay> days;  // the days of the month, 1 to length
   std::vector<PageRow> rows;  // the grid, one row per week that holds a day
-  // The days of the text layout's journal: the month's days, or for a month
-  // without a length the days of its first week.
-  std::vector<PageDay> journal;
+  // A month without a length: the days of its first week, which the text
+  // layout's journal still has lines for. Empty for the others.
+  std::vector<PageDay> first_week;
+  // The names the page is written with (the title, the header, %A...), and
+  // whether it shows week numbers (a "Wk" column, a "Week N" line under
+  // each week's first day).
+  const CalendarNames* names = nullptr;
+  bool week_numbers = false;
 };
 
-// Builds the page of the month in the year, both as the dialogue reads them
-// (month 1..12, possibly fractional; a year of four characters). Raises
+// Returns the days of the text layout's journal: the month's days, or the
+// first week's of a month without a length.
+inline const std::vector<PageDay>& JournalDays(const MonthPage& page) {
+  return page.length > 0 ? page.days : page.first_week;
+}
+inline std::vector<PageDay>& JournalDays(MonthPage& page) {
+  return page.length > 0 ? page.days : page.first_week;
+}
+
+// Builds the dates of the page of the month in the year, both as the
+// dialogue reads them (month 1..12, possibly fractional; a year of four
+// characters), without names or texts. Raises
 // error 11 for month 0 and error 6 for a year outside the leap-year rule's
 // range.
 MonthPage BuildMonthPage(float month, float year, WeekStart week_start);

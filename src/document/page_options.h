@@ -10,6 +10,7 @@
 #include "document/day_format.h"
 #include "document/names.h"
 #include "document/page.h"
+#include "document/text_page.h"
 #include "language/locale_dates.h"
 #include "language/page_words.h"
 
@@ -18,10 +19,6 @@ namespace velm {
 // kPdf is the printable planner, drawn by the pdf room's module rather than
 // written through file channel 1.
 enum class PageFormat { kText, kMarkdown, kOrg, kPdf };
-
-// The text layout's line ends: original (CR CR LF after grid rows and the
-// journal's lines, CR LF after the others), CR LF or LF after every line.
-enum class LineEnds { kOriginal, kCrLf, kLf };
 
 struct PageOptions {
   PageFormat format = PageFormat::kText;

@@ -1,36 +1,74 @@
 #include "document/page_writer.h"
 
-#include <string>
+#include <utility>
 
 #include "calendar/calendar.h"
+#include "document/markdown_body.h"
 #include "document/markdown_page.h"
+#include "document/markup.h"
 #include "document/org_page.h"
 #include "document/text_page.h"
+#include "numbers/numbers.h"
 
 namespace velm {
 
-void PageWriter::Write(Runtime& rt, const MonthPage& page) {
-  if (IsDefault(options_) && page.week_start == WeekStart::kSunday) {
-    const std::string month_name(MonthName(static_cast<std::int16_t>(page.month)));
-    text_of_always_.Write(rt, month_name, static_cast<float>(page.first_weekday),
-                          static_cast<float>(page.length), page.year_value);
+std::string PageOptionsFault(const PageOptions& options) {
+  if (options.format == PageFormat::kMarkdown) {
+    if (std::string fault = MarkdownBodyFault(options.body); !fault.empty()) {
+      return "option '--body': " + fault;
+    }
+  }
+  return {};
+}
+
+MonthPage BuildPage(float month, float year, const PageOptions& options) {
+  MonthPage page = BuildMonthPage(month, year, options.week_start);
+  const bool text = options.format == PageFormat::kText;
+  page.names = options.names ? &*options.names : (text ? &TextNames() : &EnglishNames());
+  page.week_numbers = options.week_numbers;
+  static const DayFormat kMarkup = DayFormat::Parse(kMarkupDayFormat);
+  const DayFormat* format = options.day ? &*options.day : (text ? nullptr : &kMarkup);
+  for (PageDay& day : JournalDays(page)) {
+    day.heading = format != nullptr ? format->Render(day, page.month, page.year, *page.names)
+                                    : TextDayLine(day, *page.names);
+    day.body = options.body;
+  }
+  return page;
+}
+
+PageWriter::PageWriter(PageOptions options) : options_(std::move(options)) {}
+
+PreparedMonth PageWriter::Prepare(float month, float year) const {
+  if (IsDefault(options_)) {
+    return PageOfAlways{std::string(MonthName(RoundToInteger(Widen(month)))),
+                        FirstWeekday(month, year), DaysInMonth(month, year), year};
+  }
+  return BuildPage(month, year, options_);
+}
+
+void PageWriter::Write(Runtime& rt, const PreparedMonth& month) {
+  if (const auto* always = std::get_if<PageOfAlways>(&month)) {
+    always_.Write(rt, always->month_name, always->first_weekday, always->month_length,
+                  always->year);
     return;
   }
-  const bool text = options_.format == PageFormat::kText;
-  const CalendarNames& names =
-      options_.names ? *options_.names : (text ? TextNames() : EnglishNames());
-  if (text) {
-    WriteTextPage(rt, page, options_, names);
-    return;
-  }
-  // The screen echo of a markdown or org page: its text layout in velm's
-  // names, on the screen only.
-  WriteTextEcho(rt, page);
-  if (options_.format == PageFormat::kMarkdown) {
-    if (!heading_ids_) heading_ids_.emplace(PlanHeadings(options_, names));
-    WriteMarkdownPage(rt, page, options_, names, *heading_ids_);
-  } else {
-    WriteOrgPage(rt, page, options_, names);
+  const MonthPage& page = std::get<MonthPage>(month);
+  switch (options_.format) {
+    case PageFormat::kText:
+      WriteTextPage(rt, page, options_.line_ends);
+      return;
+    case PageFormat::kMarkdown:
+      WriteTextEcho(rt, page);
+      WriteMarkdownPage(rt, page);
+      return;
+    case PageFormat::kOrg:
+      WriteTextEcho(rt, page);
+      WriteOrgPage(rt, page);
+      return;
+    case PageFormat::kPdf:
+      // The planner is drawn from BuildPage's pages by the pdf room's
+      // writer, never through file channel 1: nothing comes here with it.
+      return;
   }
 }
 

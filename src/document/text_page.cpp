@@ -31,7 +31,6 @@ struct Writer {
   Runtime& rt;
   Channel channel;
   const CalendarNames& names;
-  const PageOptions& options;
   LineEnds line_ends;
   bool week_numbers;
   int name_width;  // the width of a grid column's names and numbers
@@ -116,7 +115,10 @@ void WriteGrid(const Writer& w, const MonthPage& page) {
   }
 }
 
-void WriteJournal(const Writer& w, const MonthPage& page, bool first_week_only) {
+// The journal: its heading, then each day's line and the body lines under
+// it, the page's (the file) or velm's default lines alone (the screen's
+// first week).
+void WriteJournal(const Writer& w, const MonthPage& page, bool screen) {
   const auto m = static_cast<std::size_t>(page.month - 1);
   w.LineEnd(End::kPlain);
   w.LineEnd(End::kPlain);
@@ -124,29 +126,24 @@ void WriteJournal(const Writer& w, const MonthPage& page, bool first_week_only) 
   w.Text(w.names.month[m]);
   w.Line(NumberText(page.year_value), End::kPlain);
 
-  for (std::size_t i = 0; i < page.journal.size(); ++i) {
-    const PageDay& day = page.journal[i];
+  const std::vector<PageDay>& days = JournalDays(page);
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    const PageDay& day = days[i];
     const bool week_starts = i == 0 || ColumnOf(day.weekday, page.week_start) == 0;
-    if (first_week_only && i > 0 && week_starts) break;
+    if (screen && i > 0 && week_starts) break;
     if (w.week_numbers && week_starts) {
       w.Line("Week " + std::to_string(WeekNumber(day, page.week_start)), End::kDoubled);
     }
-    if (w.options.day) {
-      w.Text(w.options.day->Render(day, page.month, page.year, w.names));
-    } else {
-      w.Text(w.names.short_day[static_cast<std::size_t>(day.weekday)]);
-      PrintNumber(w.rt, w.channel, static_cast<float>(day.day), kContinue);
-      w.Text(kJournalTail);
+    w.Line(screen ? TextDayLine(day, w.names) : day.heading, End::kDoubled);
+    if (!screen) {
+      for (const std::string& line : day.body) w.Line(line, End::kDoubled);
     }
-    w.LineEnd(End::kDoubled);
-    for (const std::string& line : w.options.body) w.Line(line, End::kDoubled);
   }
 }
 
 // The screen: velm's names, its default day lines, plain line ends.
 Writer ScreenWriter(Runtime& rt) {
-  static const PageOptions kScreenOptions;
-  return {rt, kScreen, TextNames(), kScreenOptions, LineEnds::kCrLf, false, kNameWidth};
+  return {rt, kScreen, TextNames(), LineEnds::kCrLf, false, kNameWidth};
 }
 
 int WidestName(const CalendarNames& names) {
@@ -157,10 +154,14 @@ int WidestName(const CalendarNames& names) {
 
 }  // namespace
 
-void WriteTextPage(Runtime& rt, const MonthPage& page, const PageOptions& options,
-                   const CalendarNames& names) {
-  const Writer file{
-      rt, kFile, names, options, options.line_ends, options.week_numbers, WidestName(names)};
+std::string TextDayLine(const PageDay& day, const CalendarNames& names) {
+  return names.short_day[static_cast<std::size_t>(day.weekday)] +
+         NumberText(static_cast<float>(day.day)) + " " + std::string(kJournalTail);
+}
+
+void WriteTextPage(Runtime& rt, const MonthPage& page, LineEnds line_ends) {
+  const CalendarNames& names = *page.names;
+  const Writer file{rt, kFile, names, line_ends, page.week_numbers, WidestName(names)};
   const Writer screen = ScreenWriter(rt);
   if (rt.has_screen) ClearScreen(rt.console);
   WriteGrid(file, page);

@@ -7,7 +7,8 @@
 //     the journal's first week ends on a Sunday;
 //   - week numbers: a column of "##   " at the left of the grid (headed
 //     "Wk"), and a "Week N" line before each week's first day;
-//   - a day format: the day line's text in place of "Sa 1 -- ";
+//   - a day's line: the page's text of it (TextDayLine when the user gives
+//     no format: "Sa 1 -- ");
 //   - body lines: written under each day line;
 //   - a locale's names: the title, the heading, the header and the day
 //     lines name months and days in it. Each grid column is as wide as the
@@ -25,18 +26,27 @@
 // echo them.
 #pragma once
 
+#include <string>
+
 #include "document/names.h"
 #include "document/page.h"
-#include "document/page_options.h"
 #include "output/print.h"
 
 namespace velm {
 
+// The text layout's line ends: original (CR CR LF after grid rows and the
+// journal's lines, CR LF after the others), CR LF or LF after every line.
+enum class LineEnds { kOriginal, kCrLf, kLf };
+
+// Returns the day's line when the user gives no day format: the journal's
+// day name, the day's number as the number model writes it and "-- "
+// ("Sa 1 -- ").
+std::string TextDayLine(const PageDay& day, const CalendarNames& names);
+
 // Clears the screen (when there is one), then writes the page to file
 // channel 1, which must stand at the start of a line, and its echo to the
 // screen. Raises the file channel's errors (61 for a full disk...).
-void WriteTextPage(Runtime& rt, const MonthPage& page, const PageOptions& options,
-                   const CalendarNames& names);
+void WriteTextPage(Runtime& rt, const MonthPage& page, LineEnds line_ends);
 
 // Clears the screen and writes the page's echo there alone (nothing without
 // a screen): the echo of a page whose file is in another format.

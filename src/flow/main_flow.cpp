@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "calendar/calendar.h"
-#include "document/document.h"
 #include "document/page_writer.h"
 #include "field_editor/field_editor.h"
 #include "flow/banner.h"
@@ -77,9 +76,12 @@ void MainFlow(Runtime& rt, const PageOptions& page) {
     SoundBell(rt.console);
   }
 
+  // The month's facts are worked out before the file's name is asked, as
+  // they always were: February of a year the leap-year rule cannot hold
+  // ends the run here (error 6).
   SetCursor(rt.console, kFactsRow, kTextColumn);
-  const float first_weekday = FirstWeekday(month, year);
-  const float month_length = DaysInMonth(month, year);
+  FirstWeekday(month, year);
+  DaysInMonth(month, year);
 
   // The file name, asked once and used as typed.
   BlankInputRow(rt, 17);
@@ -89,16 +91,11 @@ void MainFlow(Runtime& rt, const PageOptions& page) {
   PrintNumber(rt, year, Separator::kEnd);
   const std::string file_name = Ask(rt, false);
 
-  if (IsDefault(page)) {
-    OpenForOutput(rt, file_name, 1);
-    WriteMonthGrid(rt, month_name, first_weekday, month_length, year);
-    WriteJournal(rt, month_name, first_weekday, month_length, year);
-  } else {
-    // The page model first: a year it cannot hold (error 6) creates no file.
-    const MonthPage month_page = BuildMonthPage(month, year, page.week_start);
-    OpenForOutput(rt, file_name, 1);
-    PageWriter(page).Write(rt, month_page);
-  }
+  // The page first: a year it cannot hold (error 6) creates no file.
+  PageWriter writer(page);
+  const PreparedMonth prepared = writer.Prepare(month, year);
+  OpenForOutput(rt, file_name, 1);
+  writer.Write(rt, prepared);
 
   SetCursor(rt.console, 19, kClosingColumn);
   PrintText(rt, kClosingFirst, Separator::kEnd);

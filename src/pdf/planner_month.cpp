@@ -7,28 +7,28 @@
 
 namespace velm::pdf {
 
-PlannerMonth PlannerMonthOf(const MonthPage& page, const PageOptions& options,
-                            const CalendarNames& names) {
+PlannerMonth PlannerMonthOf(const MonthPage& page) {
+  const CalendarNames& names = *page.names;
   PlannerMonth month;
   month.title =
       names.month[static_cast<std::size_t>(page.month - 1)] + " " + std::to_string(page.year);
-  if (options.week_numbers) month.week_header = "Wk";
+  if (page.week_numbers) month.week_header = "Wk";
   for (int c = 0; c < 7; ++c) {
     month.header[static_cast<std::size_t>(c)] =
         names.day_abbreviation[static_cast<std::size_t>(WeekdayOfColumn(c, page.week_start))];
   }
   for (const PageRow& row : page.rows) {
     GridRow grid_row;
-    if (options.week_numbers) grid_row.week = std::to_string(row.week);
+    if (page.week_numbers) grid_row.week = std::to_string(row.week);
     for (std::size_t c = 0; c < row.cells.size(); ++c) grid_row.cells[c].day = row.cells[c];
     month.rows.push_back(grid_row);
   }
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
-    month.days.push_back({.heading = DayHeadingText(page, day, options, names),
-                          .week = WeekLine(page, i, options),
+    month.days.push_back({.heading = OneLine(day.heading),
+                          .week = WeekLine(page, i),
                           .events = {},
-                          .body = options.body});
+                          .body = {day.body.begin(), day.body.end()}});
   }
   return month;
 }

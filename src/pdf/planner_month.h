@@ -7,19 +7,15 @@
 
 #include "document/names.h"
 #include "document/page.h"
-#include "document/page_options.h"
 #include "pdf/planner.h"
 
 namespace velm::pdf {
 
-// Returns the planner month of the page, which must have been built with
-// the options' week start: the title "January 2000", the header of the
-// names' abbreviated weekdays ("Wk" first with week numbers), each day's
-// heading in the options' day format (by default "Saturday, 1 January
-// 2000"), its "Week N" line on the first day of a week with week numbers,
-// and the options' body lines.
-PlannerMonth PlannerMonthOf(const MonthPage& page, const PageOptions& options,
-                            const CalendarNames& names);
+// Returns the planner month of the page (page_writer.h's BuildPage): the
+// title "January 2000", the header of the names' abbreviated weekdays ("Wk"
+// first with week numbers), each day's heading on one line, its "Week N"
+// line on the first day of a week with week numbers, and its body lines.
+PlannerMonth PlannerMonthOf(const MonthPage& page);
 
 // Returns the language tag of a locale name ("ja_JP.UTF-8" gives "ja-JP",
 // "de_DE@euro" "de-DE"); for the empty name, that of the locale LC_ALL,

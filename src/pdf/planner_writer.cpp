@@ -27,8 +27,7 @@ std::string PlannerWriter::Open() {
   return {};
 }
 
-std::string PlannerWriter::Begin(const PlannerSettings& settings, const PageOptions& options) {
-  options_ = options;
+std::string PlannerWriter::Begin(const PlannerSettings& settings) {
   DrawResult result;
   planner_ = table_->begin(settings, result);
   return Take(result);
@@ -36,9 +35,8 @@ std::string PlannerWriter::Begin(const PlannerSettings& settings, const PageOpti
 
 std::string PlannerWriter::Write(const MonthPage& page) {
   if (planner_ == nullptr) return "the document was not begun";
-  const CalendarNames& names = options_.names ? *options_.names : EnglishNames();
   DrawResult result;
-  table_->draw_month(*planner_, PlannerMonthOf(page, options_, names), result);
+  table_->draw_month(*planner_, PlannerMonthOf(page), result);
   return Take(result);
 }
 

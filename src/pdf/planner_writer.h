@@ -6,7 +6,6 @@
 #include <string>
 
 #include "document/page.h"
-#include "document/page_options.h"
 #include "pdf/planner.h"
 
 namespace velm::pdf {
@@ -28,12 +27,11 @@ class PlannerWriter {
 
   // Begins a document written to settings.fd, after Open. Returns the
   // empty text or the drawing library's reason for failing.
-  std::string Begin(const PlannerSettings& settings, const PageOptions& options);
+  std::string Begin(const PlannerSettings& settings);
 
-  // Draws the page, which must have been built with the options' week
-  // start. Returns the empty text or the reason of the failure (the
-  // write's errno text, or the drawing library's words); write_error()
-  // then gives the errno value of a failed write.
+  // Draws the page, built with the options by page_writer.h's BuildPage. Returns the empty text or
+  // the reason of the failure (the write's errno text, or the drawing library's words);
+  // write_error() then gives the errno value of a failed write.
   std::string Write(const MonthPage& page);
 
   // Completes the document. Returns the empty text or the reason of the
@@ -50,7 +48,6 @@ class PlannerWriter {
 
   const PlannerTable* table_ = nullptr;
   Planner* planner_ = nullptr;
-  PageOptions options_;
   int write_error_ = 0;
   std::string unshown_text_;
 };

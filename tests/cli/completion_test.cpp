@@ -91,6 +91,9 @@ TEST_F(Completion, OffersOptionsTheirValuesFilesAndMonthNames) {
       {"velm 2000 ", {}},
       {"velm -n ", {}},
       {"velm --day = ", {}},
+      // The day format's conversions, after a "%".
+      {"velm --day = %G", {"%G"}},
+      {"velm --day %A_%-", {"%A_%-d", "%A_%-e", "%A_%-m", "%A_%-j", "%A_%-V"}},
       {"velm --body ", {}},
       // After "--" a word with a "-" is an argument (a negative year).
       {"velm -- -", {}},

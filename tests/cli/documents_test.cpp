@@ -140,7 +140,7 @@ TEST_F(Documents, LocaleNamesInTheBinary) {
   VELM_REQUIRE_LOCALE("de_DE.UTF-8");
   const VelmOutcome german = Velm({"--locale=de_DE.UTF-8", "--format=org", "3", "2024"});
   EXPECT_EQ(german.status, 0);
-  EXPECT_TRUE(german.out.starts_with("* März 2024\n")) << german.out;
+  EXPECT_TRUE(german.out.starts_with("#+OPTIONS: toc:nil\n* März 2024\n")) << german.out;
   EXPECT_NE(german.out.find("\n** Freitag, 1 März 2024 <2024-03-01 Fr>\n"), std::string::npos);
   const VelmOutcome from_lc_time = testing::RunShell(
       Folder(), "LC_ALL= LC_TIME=de_DE.UTF-8 " + testing::ShellQuote(testing::kVelmBinary) +

@@ -300,18 +300,18 @@ TEST(CommandLineGrammar, PageOptionsAndTheirUsageErrors) {
        .error = "option '--body' holds the control character 0x01 (give each body line its own "
                 "--body)"},
       {.args = {"--body=\tindented", "2000"}, .body = {"\tindented"}},
-      // Markdown: a code block or comment that a body opens and leaves open
-      // would swallow the rest of the file.
+      // Markdown: a code block or an HTML block that a body opens and leaves
+      // open would swallow the rest of the file (document/markdown_body.h).
       {.args = {"--format=markdown", "--body=```", "2000"},
-       .error = "option '--body': its lines open a code block or an HTML comment they do not "
-                "close, which would swallow the headings after them"},
+       .error = "option '--body': its lines open a code block (```) that they do not close, "
+                "which would swallow the headings after them"},
       {.args = {"--body=<!-- notes", "--format=markdown", "2000"},
-       .error = "option '--body': its lines open a code block or an HTML comment they do not "
-                "close, which would swallow the headings after them"},
+       .error = "option '--body': its lines open an HTML block (<!--) that they do not close "
+                "with -->, which would swallow the headings after them"},
       {.args = {"--format=markdown", "--body=~~~", "--body=code", "--body=~~~", "--body=<!-- -->",
-                "2000"},
+                "--body=> ```", "2000"},
        .format = PageFormat::kMarkdown,
-       .body = {"~~~", "code", "~~~", "<!-- -->"}},
+       .body = {"~~~", "code", "~~~", "<!-- -->", "> ```"}},
       {.args = {"--format=org", "--body=```", "2000"}, .format = PageFormat::kOrg, .body = {"```"}},
       {.args = {"--week-numbers=yes", "2000"},
        .error = "option '--week-numbers' doesn't allow an argument"},

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "document/names.h"
 #include "document/page.h"
@@ -46,6 +48,35 @@ TEST(DayFormatTest, ConversionsAgreeWithStrftime) {
         char expected[200];
         ASSERT_GT(std::strftime(expected, sizeof expected, format.c_str(), &tm), 0U);
         ASSERT_EQ(got[i], expected) << y << "-" << m << "-" << i + 1;
+      }
+    }
+  }
+}
+
+std::string Strftime(const char* format, int y, int m, int d) {
+  const sys_days date =
+      sys_days(year(y) / month(static_cast<unsigned>(m)) / day(static_cast<unsigned>(d)));
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = m - 1;
+  tm.tm_mday = d;
+  tm.tm_wday = static_cast<int>(weekday(date).c_encoding());
+  tm.tm_yday = static_cast<int>((date - sys_days(year(y) / January / 1)).count());
+  char out[64];
+  return std::string(out, std::strftime(out, sizeof out, format, &tm));
+}
+
+// The ISO week's year beside its week and weekday, around every new year of
+// 1999..2030: the days that belong to the week of the year before or after.
+TEST(DayFormatTest, IsoWeekYearAgreesWithStrftime) {
+  const char* format = "%G-W%V-%u";
+  for (int y = 1999; y <= 2030; ++y) {
+    for (const auto& [m, first, last] : {std::tuple{12, 29, 31}, std::tuple{1, 1, 4}}) {
+      const int in_year = m == 12 ? y : y + 1;
+      const std::vector<std::string> got = RenderMonth(format, in_year, m, EnglishNames());
+      for (int d = first; d <= last; ++d) {
+        ASSERT_EQ(got[static_cast<std::size_t>(d - 1)], Strftime(format, in_year, m, d))
+            << in_year << "-" << m << "-" << d;
       }
     }
   }

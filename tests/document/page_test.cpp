@@ -69,7 +69,7 @@ void ExpectPageAgreesWithChrono(const MonthPage& page, int y, unsigned m, WeekSt
     for (const int cell : r.cells) filled += cell != 0;
   }
   ASSERT_EQ(filled, length);
-  ASSERT_EQ(page.journal.size(), page.days.size());
+  ASSERT_TRUE(page.first_week.empty());
 }
 
 // Every month of every year the dialogue can name, in both week starts.
@@ -134,7 +134,7 @@ TEST(PageTest, ValuesThatAreNotWholeMonths) {
   EXPECT_EQ(half.length, 0);
   EXPECT_TRUE(half.days.empty());
   EXPECT_TRUE(half.rows.empty());
-  EXPECT_EQ(half.journal.size(), static_cast<std::size_t>(7 - half.lead));
+  EXPECT_EQ(half.first_week.size(), static_cast<std::size_t>(7 - half.lead));
   EXPECT_EQ(testing::ErrorCodeOf([] { BuildMonthPage(0, 2000, WeekStart::kSunday); }), 11);
   EXPECT_EQ(testing::ErrorCodeOf([] { BuildMonthPage(1, 1e30F, WeekStart::kSunday); }), 6);
 }

@@ -156,8 +156,9 @@ std::vector<std::vector<std::string>> ExpectedGrid(int y, int m, const Settings&
   return rows;
 }
 
+// Org's table has a row of right-alignment cookies under the header rule.
 std::string Table(const std::vector<std::vector<std::string>>& rows, bool org) {
-  std::vector<std::size_t> widths(rows[0].size(), 1);
+  std::vector<std::size_t> widths(rows[0].size(), org ? 3 : 1);
   for (const auto& row : rows) {
     for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
   }
@@ -173,6 +174,10 @@ std::string Table(const std::vector<std::vector<std::string>>& rows, bool org) {
                    : std::string(widths[c] + 1, '-') + ":|";
       }
       out += org ? "|\n" : "\n";
+      if (org) {
+        for (std::size_t c = 0; c < widths.size(); ++c) out += "| " + Pad("<r>", widths[c]) + " ";
+        out += "|\n";
+      }
     }
   }
   return out;
@@ -182,16 +187,6 @@ std::string Label(int y, int m, int d) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
   return text;
-}
-
-std::string Id(const std::string& heading) {
-  std::string id;
-  for (const char c : heading) {
-    if (c == ' ') id += '-';
-    if (c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) id += c;
-    if (c >= 'A' && c <= 'Z') id += static_cast<char>(c - 'A' + 'a');
-  }
-  return id;
 }
 
 std::string ExpectedMarkdown(int y, int m, const Settings& s) {
@@ -204,9 +199,9 @@ std::string ExpectedMarkdown(int y, int m, const Settings& s) {
   out += "\n";
   const std::vector<Day> days = ChronoDays(y, m);
   for (const Day& day : days)
-    out += "[" + Label(y, m, day.d) + "]: #" + Id(Heading(y, m, day)) + "\n";
+    out += "[" + Label(y, m, day.d) + "]: #Day-" + Label(y, m, day.d) + "\n";
   for (const Day& day : days) {
-    out += "\n## " + Heading(y, m, day) + "\n";
+    out += "\n## <a id=\"Day-" + Label(y, m, day.d) + "\"></a>" + Heading(y, m, day) + "\n";
     if (s.weeks && (day.d == 1 || Column(day.weekday, s.monday) == 0)) {
       out += "\nWeek " + std::to_string(s.monday ? day.iso_week : day.us_week) + "\n";
     }
@@ -215,7 +210,8 @@ std::string ExpectedMarkdown(int y, int m, const Settings& s) {
 }
 
 std::string ExpectedOrg(int y, int m, const Settings& s) {
-  std::string out = "* " + std::string(kMonths[m - 1]) + " " + std::to_string(y) + "\n\n";
+  std::string out =
+      "#+OPTIONS: toc:nil\n* " + std::string(kMonths[m - 1]) + " " + std::to_string(y) + "\n\n";
   out += Table(ExpectedGrid(y, m, s, [](int, int, int d) { return std::to_string(d); }), true);
   out += "\n";
   for (const Day& day : ChronoDays(y, m)) {
@@ -235,12 +231,12 @@ class PageWriterTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.ok()); }
 
-  // Writes the pages through one PageWriter into a real file and returns its
+  // Writes the month through a PageWriter into a real file and returns its
   // bytes.
-  std::string Write(Runtime& rt, const PageOptions& options, const std::vector<MonthPage>& pages) {
+  std::string Write(Runtime& rt, const PageOptions& options, int y, int m) {
     OpenForOutput(rt, dir_ / "PAGE", 1);
     PageWriter writer(options);
-    for (const MonthPage& page : pages) writer.Write(rt, page);
+    writer.Write(rt, writer.Prepare(static_cast<float>(m), static_cast<float>(y)));
     CloseChannels(rt);
     return dir_.Read("PAGE");
   }
@@ -248,9 +244,7 @@ class PageWriterTest : public ::testing::Test {
   std::string WriteHeadless(const PageOptions& options, int y, int m) {
     Runtime rt;
     rt.has_screen = false;
-    return Write(
-        rt, options,
-        {BuildMonthPage(static_cast<float>(m), static_cast<float>(y), options.week_start)});
+    return Write(rt, options, y, m);
   }
 
   testing::ScratchDir dir_{"velm-page"};
@@ -342,8 +336,8 @@ TEST_F(PageWriterTest, TheGeneralTextWriterWithDefaultsIsTheLayoutOfAlways) {
       Runtime new_rt;
       new_rt.console.redirected.on = redirected;
       OpenForOutput(new_rt, dir_ / "NEW", 1);
-      WriteTextPage(new_rt, BuildMonthPage(v.month, v.year, WeekStart::kSunday), PageOptions{},
-                    TextNames());
+      const PageOptions defaults;
+      WriteTextPage(new_rt, BuildPage(v.month, v.year, defaults), LineEnds::kOriginal);
       CloseChannels(new_rt);
 
       ASSERT_EQ(dir_.Read("NEW"), dir_.Read("OLD"));
@@ -363,7 +357,7 @@ TEST_F(PageWriterTest, TheScreenEchoesTheTextLayoutWithTheWeekStart) {
     Runtime rt;
     PageOptions options = OptionsOf(format, {true, true, LineEnds::kLf});
     options.body = {"- [ ] "};
-    Write(rt, options, {BuildMonthPage(2, 2021, WeekStart::kMonday)});
+    Write(rt, options, 2021, 2);
     const auto row = [&](int r) {
       const auto& cells = rt.console.cells[static_cast<std::size_t>(r - 1)];
       std::string text;
@@ -399,9 +393,11 @@ TEST_F(PageWriterTest, DayFormatsAndBodyLines) {
   markdown.format = PageFormat::kMarkdown;
   markdown.day = DayFormat::Parse("%A \t *%-d* ");
   const std::string md = WriteHeadless(markdown, 2021, 1);
-  EXPECT_NE(md.find("[2021-01-01]: #friday-1\n[2021-01-02]: #saturday-2\n"), std::string::npos)
+  EXPECT_NE(md.find("[2021-01-01]: #Day-2021-01-01\n[2021-01-02]: #Day-2021-01-02\n"),
+            std::string::npos)
       << md;
-  EXPECT_NE(md.find("\n## Friday \\*1\\*\n\n- [ ] \nNotes:\n\n## Saturday \\*2\\*\n"),
+  EXPECT_NE(md.find("\n## <a id=\"Day-2021-01-01\"></a>Friday \\*1\\*\n\n- [ ] \nNotes:\n\n"
+                    "## <a id=\"Day-2021-01-02\"></a>Saturday \\*2\\*\n"),
             std::string::npos)
       << md;
 
@@ -412,36 +408,6 @@ TEST_F(PageWriterTest, DayFormatsAndBodyLines) {
   EXPECT_NE(o.find("\n** 01.01. <2021-01-01 Fri>\n- [ ] \nNotes:\n** 02.01. <2021-01-02 Sat>\n"),
             std::string::npos)
       << o;
-}
-
-// Headings with the same text get ids numbered through the whole file, the
-// titles' included; each slug has its own count, as the reader's
-// (ReadersTest.PandocFindsTheHeadingsOfABody).
-TEST(HeadingIdsTest, RepeatedHeadingsAndTheirSlugs) {
-  HeadingIds ids;
-  EXPECT_EQ(ids.Add("Saturday"), "saturday");
-  EXPECT_EQ(ids.Add("Saturday"), "saturday-1");
-  EXPECT_EQ(ids.Add("saturday-1"), "saturday-1");
-  EXPECT_EQ(ids.Add("Saturday"), "saturday-2");
-  EXPECT_EQ(ids.Add("%"), "");
-  EXPECT_EQ(ids.Add(""), "-1");
-  struct Case {
-    std::string text, slug;
-  };
-  const Case cases[] = {
-      {"Saturday, 1 January 2000", "saturday-1-january-2000"},
-      {"Friday, 1 January -5", "friday-1-january--5"},
-      {"März — Ünd_Straße", "märz--ünd_straße"},
-      {"É\xCC\x81t\xC3\xA9 (x) [y]!", "é\xCC\x81té-x-y"},
-      {"\xE5\x9C\x9F\xE6\x9B\x9C", "\xE5\x9C\x9F\xE6\x9B\x9C"},
-      {"\u0130stanbul", "i\u0307stanbul"},
-      {"a\u200Cb\u00ADc\u2003d\u203Fe", "abc-d\u203Fe"},
-      {"\u00B2\u00BD\u2460 \u24B6x", "\u00B2\u00BD\u2460-x"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(HeadingSlug(c.text), c.slug);
-  }
 }
 
 // With a locale's names the text grid widens to its widest abbreviation and

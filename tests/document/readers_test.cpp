@@ -1,15 +1,16 @@
 // The markdown and org pages read by their real readers: pandoc (GitHub's
-// markdown as input) and Emacs' own org parser in batch.
+// markdown, its own markdown and CommonMark with extensions as input),
+// Python-Markdown, markdown-it, Emacs' org parser and exporter, and pandoc's
+// org reader.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "document/heading_ids.h"
+#include "document/markdown_body.h"
 #include "document/page_writer.h"
 #include "output/files.h"
 #include "support/locales.h"
@@ -37,6 +38,11 @@ const std::vector<Month> kMonths = [] {
   return months;
 }();
 
+int Length(const Month& month) {
+  return static_cast<int>(
+      unsigned((year(month.y) / std::chrono::month(static_cast<unsigned>(month.m)) / last).day()));
+}
+
 std::string WritePages(const testing::ScratchDir& dir, const std::string& name,
                        const PageOptions& options, const std::vector<Month>& months) {
   Runtime rt;
@@ -45,127 +51,113 @@ std::string WritePages(const testing::ScratchDir& dir, const std::string& name,
   OpenForOutput(rt, path, 1);
   PageWriter writer(options);
   for (const Month& month : months) {
-    writer.Write(rt, BuildMonthPage(static_cast<float>(month.m), static_cast<float>(month.y),
-                                    options.week_start));
+    writer.Write(rt, writer.Prepare(static_cast<float>(month.m), static_cast<float>(month.y)));
   }
   CloseChannels(rt);
   return path;
 }
 
-std::string PercentDecoded(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-std::string Unescaped(std::string html) {
-  for (const auto& [entity, text] :
-       {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}}) {
-    for (std::size_t at; (at = html.find(entity)) != std::string::npos;) {
-      html.replace(at, std::string(entity).size(), text);
-    }
-  }
-  return html;
-}
+// A markdown reader, as tests/document/readers/links.py runs it, and the
+// package that brings it.
+struct Reader {
+  const char* name;
+  const char* package;
+};
+constexpr Reader kReaders[] = {
+    {"pandoc-gfm", "pandoc"},
+    {"pandoc-markdown", "pandoc"},
+    {"pandoc-commonmark_x", "pandoc"},
+    {"python-markdown", "python3-markdown"},
+    {"markdown-it", "nodejs, npm and npm ci in tests/document/readers (scripts/install-deps test)"},
+};
 
 struct Heading {
   int level;
-  std::string id;  // empty for a heading without one
   std::string text;
 };
-
-struct Rendered {
-  std::vector<Heading> headings;                           // in the order of the file
-  std::map<std::string, int> headings_with_id;             // how many headings have each id
-  std::vector<std::pair<std::string, std::string>> links;  // (link text, target id)
+struct Link {
+  std::string text;
+  int heading;  // the index of the heading it lands on, -1 for none
+};
+struct Reading {
+  bool installed = false;
+  std::vector<Heading> headings;
+  std::vector<Link> links;
 };
 
-void RenderWithPandoc(const std::string& path, Rendered& rendered) {
-  const testing::CommandResult html =
-      testing::RunCommand({"pandoc", "--from=gfm", "--to=html", "--wrap=none", path});
-  ASSERT_EQ(html.status, 0);
-  // <hN id="ID">TEXT</hN> or <hN>TEXT</hN> for every heading.
-  for (std::size_t at = 0; (at = html.out.find("<h", at)) != std::string::npos; ++at) {
-    const char level = at + 2 < html.out.size() ? html.out[at + 2] : ' ';
-    if (level < '1' || level > '6' || at + 3 >= html.out.size()) continue;
-    const std::string with_id = std::string("<h") + level + " id=\"";
-    std::string id;
-    std::size_t text_start = 0;
-    if (html.out.compare(at, with_id.size(), with_id) == 0) {
-      const std::size_t id_end = html.out.find("\">", at + with_id.size());
-      id = Unescaped(html.out.substr(at + with_id.size(), id_end - at - with_id.size()));
-      text_start = id_end + 2;
-    } else if (html.out[at + 3] == '>') {
-      text_start = at + 4;
-    } else {
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t from = 0;
+  for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1) {
+    fields.push_back(line.substr(from, tab - from));
+  }
+  fields.push_back(line.substr(from));
+  return fields;
+}
+
+// Reads the file with the reader. A reader that is not installed gives a
+// reading with installed false.
+Reading Read(const Reader& reader, const std::string& path) {
+  const testing::CommandResult result = testing::RunCommand(
+      {"/usr/bin/python3", VELM_SOURCE_DIR "/tests/document/readers/links.py", reader.name, path});
+  Reading reading;
+  if (result.status == 77) return reading;
+  reading.installed = true;
+  EXPECT_EQ(result.status, 0) << reader.name;
+  std::size_t start = 0;
+  for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const std::vector<std::string> f = Fields(result.out.substr(start, end - start));
+    if (f.size() == 3 && f[0] == "H") reading.headings.push_back({std::stoi(f[1]), f[2]});
+    if (f.size() == 3 && f[0] == "L") reading.links.push_back({f[1], std::stoi(f[2])});
+  }
+  return reading;
+}
+
+// Reads the file with every reader: a missing one is skipped with a message,
+// or a failure under CI.
+template <typename Check>
+void ReadWithEach(const std::string& path, Check check) {
+  for (const Reader& reader : kReaders) {
+    SCOPED_TRACE(reader.name);
+    const Reading reading = Read(reader, path);
+    if (!reading.installed) {
+      if (testing::UnderCi()) ADD_FAILURE() << reader.name << " is not installed";
+      std::printf("[  SKIPPED ] %s is not installed (%s)\n", reader.name, reader.package);
       continue;
     }
-    const std::size_t text_end = html.out.find(std::string("</h") + level + ">", text_start);
-    ASSERT_NE(text_end, std::string::npos);
-    const std::string text = Unescaped(html.out.substr(text_start, text_end - text_start));
-    rendered.headings.push_back({level - '0', id, text});
-    if (!id.empty()) ++rendered.headings_with_id[id];
-  }
-  // <a href="#ID">TEXT</a> for the grid's links.
-  const std::string open = "<a href=\"#";
-  for (std::size_t at = 0; (at = html.out.find(open, at)) != std::string::npos; ++at) {
-    const std::size_t id_end = html.out.find("\">", at + open.size());
-    const std::size_t text_end = html.out.find("</a>", id_end);
-    ASSERT_NE(text_end, std::string::npos);
-    rendered.links.emplace_back(
-        html.out.substr(id_end + 2, text_end - id_end - 2),
-        PercentDecoded(Unescaped(html.out.substr(at + open.size(), id_end - at - open.size()))));
+    check(reading);
   }
 }
 
-int Length(const Month& month) {
-  return static_cast<int>(
-      unsigned((year(month.y) / std::chrono::month(static_cast<unsigned>(month.m)) / last).day()));
-}
-
-// Checks that every grid link of the rendered file names the id of a
-// heading, that the links are the days 1..length of each month in order,
-// and that each links to the day heading written in the same place: after
-// each month's title (h1), the day headings (h2), each followed by the
-// body_headings headings of its body.
-void ExpectEveryLinkResolves(const Rendered& rendered, const std::vector<Month>& months,
-                             std::size_t body_headings = 0) {
+// Checks that the grid's links are the days 1..length of each month in
+// order and that each lands on its own day's heading: after each month's
+// title (h1), the day headings (h2), each followed by the body_headings
+// headings of its body. Returns the day headings' texts.
+std::vector<std::string> ExpectEveryLinkLands(const Reading& reading,
+                                              const std::vector<Month>& months,
+                                              std::size_t body_headings) {
+  std::vector<std::string> day_headings;
   std::size_t link = 0;
   std::size_t heading = 0;
   for (const Month& month : months) {
-    ASSERT_LT(heading, rendered.headings.size());
-    EXPECT_EQ(rendered.headings[heading++].level, 1);
+    if (heading >= reading.headings.size()) break;
+    EXPECT_EQ(reading.headings[heading++].level, 1);
     for (int d = 1; d <= Length(month); ++d, ++link, heading += 1 + body_headings) {
-      ASSERT_LT(link, rendered.links.size());
-      ASSERT_LT(heading, rendered.headings.size());
-      const Heading& day_heading = rendered.headings[heading];
-      EXPECT_EQ(day_heading.level, 2);
-      EXPECT_EQ(rendered.links[link].first, std::to_string(d));
-      EXPECT_EQ(rendered.links[link].second, day_heading.id)
-          << "day " << d << " links to the wrong heading";
-      const auto headings = rendered.headings_with_id.find(day_heading.id);
-      ASSERT_NE(headings, rendered.headings_with_id.end())
-          << "no heading has the id " << rendered.links[link].second;
-      EXPECT_EQ(headings->second, 1) << "two headings have the id " << day_heading.id;
+      if (link >= reading.links.size() || heading >= reading.headings.size()) {
+        ADD_FAILURE() << "the file ends before day " << d << " of " << month.y << "-" << month.m;
+        return day_headings;
+      }
+      EXPECT_EQ(reading.headings[heading].level, 2);
+      EXPECT_EQ(reading.links[link].text, std::to_string(d));
+      EXPECT_EQ(reading.links[link].heading, static_cast<int>(heading))
+          << "day " << d << " of " << month.y << "-" << month.m << " links elsewhere";
+      day_headings.push_back(reading.headings[heading].text);
     }
   }
-  EXPECT_EQ(link, rendered.links.size());
-  EXPECT_EQ(heading, rendered.headings.size());
-}
-
-std::vector<std::string> DayHeadings(const Rendered& rendered) {
-  std::vector<std::string> texts;
-  for (const Heading& heading : rendered.headings) {
-    if (heading.level == 2) texts.push_back(heading.text);
-  }
-  return texts;
+  EXPECT_EQ(link, reading.links.size());
+  EXPECT_EQ(heading, reading.headings.size());
+  return day_headings;
 }
 
 constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -174,152 +166,196 @@ constexpr const char* kMonthNames[] = {"January",   "February", "March",    "Apr
                                        "May",       "June",     "July",     "August",
                                        "September", "October",  "November", "December"};
 
-TEST(ReadersTest, PandocResolvesEveryGridLinkOfTheDefaultHeadings) {
-  VELM_REQUIRE_PROGRAM("pandoc", "pandoc");
-  testing::ScratchDir dir("velm-readers");
-  for (const bool monday : {false, true}) {
-    SCOPED_TRACE(monday);
-    PageOptions options;
-    options.format = PageFormat::kMarkdown;
-    options.week_start = monday ? WeekStart::kMonday : WeekStart::kSunday;
-    options.week_numbers = monday;
-    options.body = {"- [ ] "};
-    Rendered rendered;
-    ASSERT_NO_FATAL_FAILURE(
-        RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths), rendered));
-    ExpectEveryLinkResolves(rendered, kMonths);
-    // The headings read as chrono's dates.
-    const std::vector<std::string> day_headings = DayHeadings(rendered);
-    std::size_t h = 0;
-    for (const Month& month : kMonths) {
-      for (int d = 1; d <= Length(month); ++d, ++h) {
-        const auto date =
-            sys_days(year(month.y) / std::chrono::month(static_cast<unsigned>(month.m)) /
-                     day(static_cast<unsigned>(d)));
-        ASSERT_LT(h, day_headings.size());
-        EXPECT_EQ(day_headings[h], std::string(kDays[weekday(date).c_encoding()]) + ", " +
-                                       std::to_string(d) + " " + kMonthNames[month.m - 1] + " " +
-                                       std::to_string(month.y));
-      }
-    }
-  }
-}
-
-// Headings that repeat through the file, and headings full of characters
-// that are markup, punctuation, not ASCII or wide.
-TEST(ReadersTest, PandocResolvesLinksToRepeatedAndUnusualHeadings) {
-  VELM_REQUIRE_PROGRAM("pandoc", "pandoc");
-  testing::ScratchDir dir("velm-readers");
-  // An empty or blank format gives no text: the heading is the date alone.
-  for (const std::string format :
-       {"%A", "%B", "Tag — %A_%d (x) [y] & <z> *%e* `c` \\ ~s~ #", "日 %-d — Ünd", "%%", "%Y-%m-%d",
-        "", " ", "  ", "\t", "İ %d", "İstanbul %A",
-        // format characters (a zero-width non-joiner, a soft hyphen), other
-        // spaces, connector punctuation, numbers that are not digits,
-        // circled letters
-        "a\u200Cb\u00ADc\u2003d\u203Fe %d \u00B2\u00BD \u24B6x"}) {
-    SCOPED_TRACE(format);
-    PageOptions options;
-    options.format = PageFormat::kMarkdown;
-    options.day = DayFormat::Parse(format);
-    Rendered rendered;
-    ASSERT_NO_FATAL_FAILURE(
-        RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths), rendered));
-    ExpectEveryLinkResolves(rendered, kMonths);
-  }
-}
-
-// Body lines that the reader takes for headings are headings of the file:
-// the ids they take are not the days'. Each case's count is the headings
-// of one day's body.
-TEST(ReadersTest, PandocResolvesLinksPastHeadingsInTheBody) {
-  VELM_REQUIRE_PROGRAM("pandoc", "pandoc");
+// Every grid link lands on its own day's heading in every reader, whatever
+// the day format, the body and the locale: the anchors are velm's own.
+TEST(ReadersTest, EveryGridLinkLandsOnItsDayInEveryReader) {
   testing::ScratchDir dir("velm-readers");
   struct Case {
-    std::string day;  // empty: the default heading
+    std::string day;  // the day format; "-" for the default
     std::vector<std::string> body;
-    std::size_t headings;
+    const char* locale;  // nullptr: English
+    std::size_t body_headings = 0;
   };
   const Case cases[] = {
-      {"x", {"# x"}, 1},
-      {"%A", {"### Notes", "", "Notes", "---", "", "- [ ] "}, 2},
-      {"%Y-%m-%d", {"## 2020-03-05"}, 1},
-      {"%A %-d", {"> # Sunday 2", "", "- ## Monday 3", "* # Notes"}, 3},
-      {"x", {"```", "# x", "```", "", "    # x", "", "\\# x", "#x", "***", "---"}, 0},
-      {"x", {"## *x* ##", "", "x", "==="}, 2},
-      {"", {"## Saturday, 1 January"}, 1},
-      {"%B", {"# January 2020"}, 1},
-      {"x", {"## [x](http://a.b) `c  d` &amp; _e_ to_do", "#"}, 2},
+      {"-", {"- [ ] "}, nullptr},
+      {"%A", {"### Notes", "", "- [ ] call", "- [x] done"}, nullptr, 1},
+      {"%-d", {"<b>bold</b> and <i>italic</i> &amp; &lt;tags&gt; &copy;"}, nullptr},
+      {"%d.%m.%Y", {"<div class=\"note\">a note</div>", "", "<!-- a comment -->"}, nullptr},
+      // Body headings that repeat a day's heading, earlier in the file than
+      // that day.
+      {"%Y-%m-%d", {"## 2020-03-05"}, nullptr, 1},
+      {"%A", {"# Sunday"}, nullptr, 1},
+      {"%a %e", {"&#35; not a heading", "`` code ``"}, nullptr},
+      {"", {"    ## in code"}, nullptr},
+      {"%A, %-d. %B %Y", {"- [ ] "}, "de_DE.UTF-8"},
+      {"-", {"### Notes"}, "fr_FR.UTF-8", 1},
+      {"-", {}, "ja_JP.UTF-8"},
+      {"%-d", {}, "ja_JP.UTF-8"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.day + " / " + c.body.front());
+    SCOPED_TRACE(c.day + " / " + (c.body.empty() ? "" : c.body.front()) + " / " +
+                 (c.locale ? c.locale : "en"));
     PageOptions options;
     options.format = PageFormat::kMarkdown;
-    if (!c.day.empty()) options.day = DayFormat::Parse(c.day);
+    options.week_start = c.body_headings > 0 ? WeekStart::kMonday : WeekStart::kSunday;
+    options.week_numbers = c.body_headings > 0;
+    if (c.day != "-") options.day = DayFormat::Parse(c.day);
     options.body = c.body;
-    Rendered rendered;
-    ASSERT_NO_FATAL_FAILURE(
-        RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths), rendered));
-    ExpectEveryLinkResolves(rendered, kMonths, c.headings);
+    if (c.locale != nullptr) {
+      if (!testing::LocaleInstalled(c.locale)) {
+        if (testing::UnderCi()) ADD_FAILURE() << c.locale << " is not installed";
+        continue;
+      }
+      options.names = LocaleNames(c.locale);
+    }
+    ASSERT_EQ(PageOptionsFault(options), "");
+    const std::string path = WritePages(dir, "pages.md", options, kMonths);
+    ReadWithEach(path, [&](const Reading& reading) {
+      const std::vector<std::string> texts =
+          ExpectEveryLinkLands(reading, kMonths, c.body_headings);
+      if (c.day == "-" && c.locale == nullptr) {
+        // The default headings read as chrono's dates.
+        std::size_t h = 0;
+        for (const Month& month : kMonths) {
+          for (int d = 1; d <= Length(month) && h < texts.size(); ++d, ++h) {
+            const auto date =
+                sys_days(year(month.y) / std::chrono::month(static_cast<unsigned>(month.m)) /
+                         day(static_cast<unsigned>(d)));
+            EXPECT_EQ(texts[h], std::string(kDays[weekday(date).c_encoding()]) + ", " +
+                                    std::to_string(d) + " " + kMonthNames[month.m - 1] + " " +
+                                    std::to_string(month.y));
+          }
+        }
+      }
+    });
   }
 }
 
-// The headings velm finds among body lines, and their slugs, are those the
-// reader finds and the ids it gives them.
-TEST(ReadersTest, PandocFindsTheHeadingsOfABody) {
-  VELM_REQUIRE_PROGRAM("pandoc", "pandoc");
+// A heading reads as its text stands, one heading on one line, whatever
+// markup, blanks or tabs the day format holds.
+TEST(ReadersTest, EveryReaderShowsTheHeadingAsItsTextStands) {
+  testing::ScratchDir dir("velm-readers");
+  struct Case {
+    std::string day;    // the day format
+    std::string shown;  // the heading of 1 January, as a reader shows it
+  };
+  const Case cases[] = {
+      {"Tag — %-d_x (y) [z] *e* `c` \\ # x #", "Tag — 1_x (y) [z] *e* `c` \\ # x #"},
+      {"<b>%-d</b> &amp; &lt; &x ~s~ ~~t~~ ^u^ $m$ @cite {#id} !",
+       "<b>1</b> &amp; &lt; &x ~s~ ~~t~~ ^u^ $m$ @cite {#id} !"},
+      {"  %A \t %-d  ", "Wednesday 1"},
+      {"###", "###"},
+      {"", "2020-01-01"},
+      {" ", "2020-01-01"},
+      {"[x]: #y %-d", "[x]: #y 1"},
+      {"<!-- %-d", "<!-- 1"},
+      {"a -- b --- c ... d %-d", "a -- b --- c ... d 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.day);
+    PageOptions options;
+    options.format = PageFormat::kMarkdown;
+    options.day = DayFormat::Parse(c.day);
+    const std::vector<Month> january = {{2020, 1}};
+    const std::string path = WritePages(dir, "pages.md", options, january);
+    ReadWithEach(path, [&](const Reading& reading) {
+      const std::vector<std::string> texts = ExpectEveryLinkLands(reading, january, 0);
+      ASSERT_FALSE(texts.empty());
+      EXPECT_EQ(texts[0], c.shown);
+    });
+  }
+}
+
+// The body check's verdict is the CommonMark readers' own: a body is refused
+// exactly when the heading after it (an empty line, then "## after") is lost
+// in pandoc's CommonMark and GitHub readers or in markdown-it.
+TEST(ReadersTest, TheBodyCheckRefusesWhatTheCommonMarkReadersSwallow) {
   testing::ScratchDir dir("velm-readers");
   const std::vector<std::vector<std::string>> bodies = {
-      {"# x", "## x ##", "### x #no", "#### x\\#", "####### x", "#x", " # x", "    # x"},
-      {"a", "b", "===", "", "c", "--", "", "---", "", "d", "- e", "---"},
-      {"> # q", "> > ## qq", "- # li", "1. ## one", "+ x", "  # under the item"},
-      {"- a", "---", "> b", "> ---", "", "c", "-", "", "d", "- ", "", "e", "- f"},
-      {"```", "# in code", "````", "# still", "```", "", "~~~ x", "# tilde", "~~~", "# after"},
-      {"## *a* **b** _c_ __d__ to_do e_ _f", "## `x  y` ``a`b``", "## [t](u) ![i](j.png) [n]"},
-      {"## &amp; &lt; &#42; &#x41; &copy; &bogus; x", "## \\* \\_ \\\\ \\a"},
-      {"## İ É Straße ǅ", "## \t spaced   out \t", "#"},
-      {"<!--", "# hidden", "-->", "# shown", "<!-- one line -->", "# also"},
-      // The reader counts each slug on its own: "a-1" twice.
-      {"## a", "## A", "## a-1", "## !", "## -1", "## ?", "## a"},
+      {"```"},
+      {"```", "code", "```"},
+      {"~~~~", "~~~"},
+      {"````", "```", "````"},
+      {"```", "~~~"},
+      {"```a```"},
+      {"  ```"},
+      {"    ```"},
+      {"a", "    ```"},
+      {"para", "```"},
+      {"> ```"},
+      {"> ```", "```"},
+      {"> a", "```"},
+      {"> a", "b", "```"},
+      {">```", ">code"},
+      {"- ```"},
+      {"- a", "```"},
+      {"- a", "  ```"},
+      {"- a", "", "  ```"},
+      {"-", "", "  ```"},
+      {"1. <!--"},
+      {"1) ```"},
+      {"2. a", "```"},
+      {"* > ```"},
+      {"\t```"},
+      {">\t```"},
+      {"<pre>"},
+      {"<PRE class=x>"},
+      {"<pre>x</pre>"},
+      {"<pre>", "", "text"},
+      {"<prefix>"},
+      {"<script>"},
+      {"<style>"},
+      {"<textarea>"},
+      {"<script>", "</script>"},
+      {"<!--"},
+      {"<!-- a -->"},
+      {"<!-- a", "b -->"},
+      {"<!-->"},
+      {"<?php"},
+      {"<? ?>"},
+      {"<!DOCTYPE"},
+      {"<!DOCTYPE html>"},
+      {"<![CDATA["},
+      {"<![CDATA[ ]]>"},
+      {"<div>", "```"},
+      {"<div>", "", "```"},
+      {"<DIV>"},
+      {"</div>", "```"},
+      {"<x-tag>", "```"},
+      {"<del>", "```"},
+      {"para", "<del>", "```"},
+      {"<a href=\"x\" title='y' data-z=w>", "```"},
+      {"<a href=\"x>", "```"},
+      {"- <pre>"},
+      {"> <pre>"},
+      {"<b>bold</b> <pre>"},
+      {"`<pre>`"},
+      {"\\<pre>"},
   };
   for (const std::vector<std::string>& body : bodies) {
-    SCOPED_TRACE(body.front());
-    std::string text = "# start\n\n";
+    std::string shown;
+    for (const std::string& line : body) shown += line + "⏎";
+    SCOPED_TRACE(shown);
+    std::string text = "# before\n\n";
     for (const std::string& line : body) text += line + "\n";
+    text += "\n## after\n";
     const std::string path = dir / "body.md";
     std::ofstream(path, std::ios::binary) << text;
-    Rendered rendered;
-    ASSERT_NO_FATAL_FAILURE(RenderWithPandoc(path, rendered));
-    std::vector<std::string> ids;
-    for (const Heading& heading : rendered.headings) ids.push_back(heading.id);
-    HeadingIds expected_ids;
-    std::vector<std::string> expected{expected_ids.Add("start")};
-    for (const std::string& heading : BodyHeadings(body)) {
-      expected.push_back(expected_ids.Add(heading));
+    bool refused_by_a_reader = false;
+    bool read = false;
+    for (const Reader& reader : {kReaders[0], kReaders[2], kReaders[4]}) {
+      const Reading reading = Read(reader, path);
+      if (!reading.installed) continue;
+      read = true;
+      bool kept = false;
+      for (const Heading& heading : reading.headings) kept = kept || heading.text == "after";
+      refused_by_a_reader = refused_by_a_reader || !kept;
     }
-    EXPECT_EQ(ids, expected);
-  }
-}
-
-TEST(ReadersTest, PandocResolvesLinksInLocaleNames) {
-  VELM_REQUIRE_PROGRAM("pandoc", "pandoc");
-  testing::ScratchDir dir("velm-readers");
-  for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
-    SCOPED_TRACE(locale);
-    VELM_REQUIRE_LOCALE(locale);
-    PageOptions options;
-    options.format = PageFormat::kMarkdown;
-    options.names = LocaleNames(locale);
-    Rendered rendered;
-    ASSERT_NO_FATAL_FAILURE(
-        RenderWithPandoc(WritePages(dir, "pages.md", options, kMonths), rendered));
-    ExpectEveryLinkResolves(rendered, kMonths);
-    const std::string march = options.names->month_in_date[2];
-    const std::vector<std::string> day_headings = DayHeadings(rendered);
-    EXPECT_NE(
-        std::find_if(day_headings.begin(), day_headings.end(),
-                     [&](const std::string& h) { return h.find(march) != std::string::npos; }),
-        day_headings.end());
+    if (!read) {
+      if (testing::UnderCi()) FAIL() << "no CommonMark reader is installed";
+      GTEST_SKIP() << "no CommonMark reader is installed (scripts/install-deps test)";
+    }
+    EXPECT_EQ(!MarkdownBodyFault(body).empty(), refused_by_a_reader);
   }
 }
 
@@ -354,14 +390,7 @@ TEST(ReadersTest, OrgParsesEveryDayHeadingWithItsDate) {
       std::size_t start = 0;
       for (std::size_t end; (end = parsed.out.find('\n', start)) != std::string::npos;
            start = end + 1) {
-        std::vector<std::string> fields;
-        const std::string line = parsed.out.substr(start, end - start);
-        std::size_t from = 0;
-        for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1) {
-          fields.push_back(line.substr(from, tab - from));
-        }
-        fields.push_back(line.substr(from));
-        lines.push_back(fields);
+        lines.push_back(Fields(parsed.out.substr(start, end - start)));
       }
       std::size_t i = 0;
       for (const Month& month : kMonths) {
@@ -382,6 +411,46 @@ TEST(ReadersTest, OrgParsesEveryDayHeadingWithItsDate) {
       EXPECT_EQ(i + 1, lines.size());
     }
   }
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++n;
+  return n;
+}
+
+// Emacs exports the page without a table of contents; pandoc's org reader
+// right-aligns every cell of the grid, as Emacs does.
+TEST(ReadersTest, OrgExportsWithoutContentsAndAlignsTheGridRight) {
+  testing::ScratchDir dir("velm-readers");
+  PageOptions options;
+  options.format = PageFormat::kOrg;
+  options.week_numbers = true;
+  const std::vector<Month> months = {{2026, 1}, {2026, 2}};
+  const std::string path = WritePages(dir, "pages.org", options, months);
+  // Two months of 8 columns (the week and the days): January's header and 5
+  // rows, February's header and 4 rows.
+  constexpr std::size_t kColumns = 2 * 8;
+  constexpr std::size_t kCells = (1 + 5 + 1 + 4) * 8;
+  if (testing::ProgramInPath("emacs")) {
+    const testing::CommandResult html =
+        testing::RunCommand({"emacs", "--batch", "-Q", "--eval",
+                             "(progn (require 'ox-html) (find-file \"" + path +
+                                 "\") (princ (org-export-as 'html nil nil t)))"});
+    ASSERT_EQ(html.status, 0);
+    EXPECT_EQ(Count(html.out, "table-of-contents"), 0U) << html.out.substr(0, 400);
+    // A <col> for each column, a <th> or <td> for each cell.
+    EXPECT_EQ(Count(html.out, "class=\"org-right\""), kColumns + kCells);
+    EXPECT_EQ(Count(html.out, "&lt;r&gt;"), 0U) << "the cookie row is exported";
+  } else if (testing::UnderCi()) {
+    ADD_FAILURE() << "emacs is not installed";
+  }
+  VELM_REQUIRE_PROGRAM("pandoc", "pandoc");
+  const testing::CommandResult html =
+      testing::RunCommand({"pandoc", "--from=org", "--to=html", path});
+  ASSERT_EQ(html.status, 0);
+  EXPECT_EQ(Count(html.out, "text-align: right"), kCells);
+  EXPECT_EQ(Count(html.out, "&lt;r&gt;"), 0U);
 }
 
 }  // namespace

@@ -153,7 +153,9 @@ TEST_F(VelmTerminalTest, PageOptionsShapeTheFileAndTheEchoShowsTheWeekStart) {
   EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
   const std::string file = Read("PAGE.MD");
   EXPECT_TRUE(file.starts_with("# January 2000\n\n| Wk |")) << file;
-  EXPECT_NE(file.find("\n## Saturday, 1 January 2000\n\nWeek 52\n\n- [ ] \n"), std::string::npos)
+  EXPECT_NE(file.find("\n## <a id=\"Day-2000-01-01\"></a>Saturday, 1 January 2000\n\nWeek 52\n\n"
+                      "- [ ] \n"),
+            std::string::npos)
       << file;
 }
 
