@@ -25,7 +25,7 @@ inline constexpr int kPlannerInterfaceVersion = 1;
 
 // A sheet of paper in PostScript points (1/72 inch), upright.
 struct Paper {
-  std::string name;  // "a4", "letter", "a5"
+  std::string name{};  // "a4", "letter", "a5"
   double width = 0;
   double height = 0;
 };
@@ -37,24 +37,24 @@ struct GridCell {
 
 // One week of the grid, in the page's column order.
 struct GridRow {
-  std::string week;  // the week's number as shown; empty without week numbers
+  std::string week{};  // the week's number as shown; empty without week numbers
   std::array<GridCell, 7> cells{};
 };
 
 // A day of the journal, as it is to be shown.
 struct JournalDay {
-  std::string heading;              // the day's heading
-  std::string week;                 // a "Week N" line under it, or empty
-  std::vector<std::string> events;  // one line per event, in order
-  std::vector<std::string> body;    // the lines under each day
+  std::string heading{};              // the day's heading
+  std::string week{};                 // a "Week N" line under it, or empty
+  std::vector<std::string> events{};  // one line per event, in order
+  std::vector<std::string> body{};    // the lines under each day
 };
 
 struct PlannerMonth {
-  std::string title;                  // "January 2000"
-  std::string week_header;            // the week column's header ("Wk"); empty: no column
-  std::array<std::string, 7> header;  // the weekday names, in column order
-  std::vector<GridRow> rows;          // 4 to 6 weeks
-  std::vector<JournalDay> days;       // the days, first to last
+  std::string title{};                  // "January 2000"
+  std::string week_header{};            // the week column's header ("Wk"); empty: no column
+  std::array<std::string, 7> header{};  // the weekday names, in column order
+  std::vector<GridRow> rows{};          // 4 to 6 weeks
+  std::vector<JournalDay> days{};       // the days, first to last
 };
 
 struct PlannerSettings {
@@ -62,17 +62,17 @@ struct PlannerSettings {
   int days_per_page = 0;  // 0: the paper's own number (kDefaultDaysPerPage)
   // The language of the texts as a BCP 47 tag ("de-DE", "ja-JP"), which
   // picks the glyphs of a script shared by several (Han); empty for none.
-  std::string language;
+  std::string language{};
   int fd = -1;  // where the document is written; the module never closes it
 };
 
 // What a call reports. An empty error is success.
 struct DrawResult {
-  std::string error;    // the drawing library's reason, or the write's errno text
+  std::string error{};  // the drawing library's reason, or the write's errno text
   int write_error = 0;  // the errno value when writing the document failed
   // A text that holds characters no installed font has (drawn as boxes);
   // set once per planner, by the first call that meets one.
-  std::string unshown_text;
+  std::string unshown_text{};
 };
 
 struct Planner;  // a document being drawn, owned by the module

@@ -13,8 +13,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
-#include <regex>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -254,25 +255,27 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
     const VelmOutcome info = Shell("pdfinfo planner.pdf");
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_THAT(info.out, HasSubstr("Pages:           " + std::to_string(pages) + "\n"));
-    std::smatch size;
-    ASSERT_TRUE(
-        std::regex_search(info.out, size, std::regex(R"(Page size: +([0-9.]+) x ([0-9.]+) pts)")));
-    EXPECT_NEAR(std::stod(size[1]), p.sheet.width, 0.01);
-    EXPECT_NEAR(std::stod(size[2]), p.sheet.height, 0.01);
+    double width = 0, height = 0;
+    const std::size_t size_at = info.out.find("Page size:");
+    ASSERT_NE(size_at, std::string::npos) << info.out;
+    ASSERT_EQ(std::sscanf(info.out.c_str() + size_at, "Page size: %lf x %lf pts", &width, &height),
+              2);
+    EXPECT_NEAR(width, p.sheet.width, 0.01);
+    EXPECT_NEAR(height, p.sheet.height, 0.01);
 
-    // pdffonts: two heading lines, then a font a line with "yes" in the
-    // embedded column (after the type and the encoding).
+    // pdffonts: two heading lines, then a font a line ending in its
+    // embedded, subset and unicode columns and its object number.
     const VelmOutcome fonts = Shell("pdffonts planner.pdf");
     ASSERT_EQ(fonts.status, 0) << fonts.err;
     const std::vector<std::string> font_lines = Split(fonts.out, '\n');
     ASSERT_GE(font_lines.size(), 3u) << fonts.out;
     for (std::size_t i = 2; i < font_lines.size(); ++i) {
-      EXPECT_TRUE(std::regex_search(font_lines[i],
-                                    std::regex(R"( (yes|no) +(yes|no) +(yes|no) +\d+ +\d+$)")))
-          << font_lines[i];
-      EXPECT_TRUE(
-          std::regex_search(font_lines[i], std::regex(R"( yes +(yes|no) +(yes|no) +\d+ +\d+$)")))
-          << "not embedded: " << font_lines[i];
+      std::vector<std::string> words;
+      std::stringstream line(font_lines[i]);
+      for (std::string word; line >> word;) words.push_back(word);
+      ASSERT_GE(words.size(), 8u) << font_lines[i];
+      EXPECT_EQ(words[words.size() - 5], "yes") << "not embedded: " << font_lines[i];
+      EXPECT_EQ(words[words.size() - 4], "yes") << "not a subset: " << font_lines[i];
     }
     if (p.locale == "ja_JP.UTF-8") {
       EXPECT_THAT(fonts.out, HasSubstr("CJK"));
@@ -328,6 +331,59 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
     }
     EXPECT_EQ(poppler_pages, pages);
     EXPECT_EQ(mupdf_pages, pages);
+  }
+}
+
+// Every mark of every page lies inside the margins the manual gives (12.7 mm
+// on A4 and Letter, 10 mm on A5), well within what printers reach, however
+// long the texts: pages rendered at 72 dpi (a pixel a point), their ink
+// found pixel by pixel.
+TEST_F(PdfPlanner, InkStaysInsideTheMargins) {
+  VELM_REQUIRE_PDF_READERS();
+  const std::string long_line(300, 'w');
+  const std::string heading = "%A %A %A %A %A, %-d %B %Y " + std::string(40, 'x');
+  for (const auto& [sheet, margin] :
+       {std::pair{kA4, 12.7 * kMm}, std::pair{kLetter, 12.7 * kMm}, std::pair{kA5, 10 * kMm}}) {
+    SCOPED_TRACE(sheet.name);
+    const VelmOutcome run =
+        Shell(ShellQuote(testing::kVelmBinary) + " --format=pdf -w --paper=" + sheet.name + " " +
+              ShellQuote("--day=" + heading) + " " + ShellQuote("--body=" + long_line) +
+              " --body='a few words' 2 2026 -o p.pdf && for n in 1 2 3; do"
+              " pdftoppm -gray -r 72 -f $n -l $n -singlefile p.pdf page-$n || exit; done");
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const int page : {1, 2, 3}) {
+      SCOPED_TRACE(page);
+      // P5, the width and height, 255, then a byte a pixel.
+      std::istringstream pgm(dir_.Read("page-" + std::to_string(page) + ".pgm"));
+      std::string magic;
+      int width = 0, height = 0, top = 0;
+      pgm >> magic >> width >> height >> top;
+      pgm.get();
+      ASSERT_EQ(magic, "P5");
+      ASSERT_NEAR(width, sheet.width, 1);
+      ASSERT_NEAR(height, sheet.height, 1);
+      const std::string pixels((std::istreambuf_iterator<char>(pgm)), {});
+      ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+      int left = width, right = -1, upper = height, lower = -1;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          if (static_cast<unsigned char>(pixels[static_cast<std::size_t>(y * width + x)]) >= 250) {
+            continue;
+          }
+          left = std::min(left, x), right = std::max(right, x);
+          upper = std::min(upper, y), lower = std::max(lower, y);
+        }
+      }
+      // A pixel of antialiasing either side.
+      EXPECT_GE(left + 1, margin);
+      EXPECT_GE(upper + 1, margin);
+      EXPECT_LE(right, width - margin);
+      EXPECT_LE(lower, height - margin);
+      // The grid's frame reaches the bottom margin.
+      if (page == 1) {
+        EXPECT_GE(lower + 2, height - margin);
+      }
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velm::pdf {
 namespace {
@@ -52,6 +54,9 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
   // The weeks share what is left of the page.
   const double rows = static_cast<double>(month.rows.size());
   const double row_height = (g.bottom() - y) / (rows > 0 ? rows : 1);
+  // The dots of the days with events, drawn after the text.
+  const double radius = g.number_size * 0.2;
+  std::vector<std::pair<double, double>> marks;
   for (std::size_t r = 0; r < month.rows.size(); ++r) {
     const GridRow& row = month.rows[r];
     const double top = y + static_cast<double>(r) * row_height;
@@ -71,13 +76,17 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
                         column - 2 * g.cell_padding, Fit::kEllipsis);
       number.DrawLine(0, left + g.cell_padding, baseline);
       if (cell.marked) {
-        const double radius = g.number_size * 0.2;
-        cairo_arc(cr, left + g.cell_padding + number.LineWidth(0) + radius * 2.5,
-                  baseline - g.number_size * 0.35, radius, 0, 2 * M_PI);
-        cairo_fill(cr);
+        marks.push_back({left + g.cell_padding + number.LineWidth(0) + radius * 2.5,
+                         baseline - g.number_size * 0.35});
       }
     }
   }
+
+  for (const auto& [x, mark_y] : marks) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, mark_y, radius, 0, 2 * M_PI);
+  }
+  cairo_fill(cr);
 
   // The boxes: the outer frame a little heavier than the lines inside.
   cairo_set_source_rgb(cr, kLineGrey, kLineGrey, kLineGrey);
