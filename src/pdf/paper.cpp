@@ -1,13 +1,14 @@
 #include "pdf/paper.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace velm::pdf {
 namespace {
@@ -52,6 +53,24 @@ std::string_view FileName(std::string_view text) {
   return {};
 }
 
+// The first 4 KiB of a file (a paper file is a line), or nullopt when it
+// cannot be opened.
+std::optional<std::string> ReadSmallFile(const char* path) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text(4096, '\0');
+  std::size_t size = 0;
+  while (size < text.size()) {
+    const ssize_t n = read(fd, text.data() + size, text.size() - size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  text.resize(size);
+  return text;
+}
+
 }  // namespace
 
 std::optional<Paper> PaperNamed(std::string_view name) {
@@ -85,10 +104,7 @@ PaperSources SystemPaperSources() {
     sources.variable = variable;
   }
   const char* conf = std::getenv("PAPERCONF");
-  std::ifstream file(conf != nullptr && *conf != '\0' ? conf : "/etc/papersize", std::ios::binary);
-  if (file) {
-    sources.file = std::string(std::istreambuf_iterator<char>(file), {});
-  }
+  sources.file = ReadSmallFile(conf != nullptr && *conf != '\0' ? conf : "/etc/papersize");
   if (const locale_t locale = newlocale(LC_PAPER_MASK, "", nullptr); locale != nullptr) {
     // glibc gives the numbers in the place of the pointer.
     sources.locale_width =
