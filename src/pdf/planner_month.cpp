@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/markup.h"
 
@@ -20,14 +22,21 @@ PlannerMonth PlannerMonthOf(const MonthPage& page) {
   for (const PageRow& row : page.rows) {
     GridRow grid_row;
     if (page.week_numbers) grid_row.week = std::to_string(row.week);
-    for (std::size_t c = 0; c < row.cells.size(); ++c) grid_row.cells[c].day = row.cells[c];
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+      const int day = row.cells[c];
+      grid_row.cells[c] = {
+          .day = day,
+          .marked = day > 0 && !page.days[static_cast<std::size_t>(day - 1)].events.empty()};
+    }
     month.rows.push_back(grid_row);
   }
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
+    std::vector<std::string> events;
+    for (const DayEvent& event : day.events) events.push_back(OneLine(event.summary));
     month.days.push_back({.heading = OneLine(day.heading),
                           .week = WeekLine(page, i),
-                          .events = {},
+                          .events = std::move(events),
                           .body = {day.body.begin(), day.body.end()}});
   }
   return month;

@@ -14,7 +14,8 @@ namespace velm::pdf {
 // Returns the planner month of the page (page_writer.h's BuildPage): the
 // title "January 2000", the header of the names' abbreviated weekdays ("Wk"
 // first with week numbers), each day's heading on one line, its "Week N"
-// line on the first day of a week with week numbers, and its body lines.
+// line on the first day of a week with week numbers, its events' lines and
+// its body lines; the grid marks the days that have events.
 PlannerMonth PlannerMonthOf(const MonthPage& page);
 
 // Returns the language tag of a locale name ("ja_JP.UTF-8" gives "ja-JP",
