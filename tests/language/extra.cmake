@@ -9,3 +9,5 @@ find_package(Python3 COMPONENTS Interpreter REQUIRED)
 add_test(NAME catalogs
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/catalogs.py
                  --source ${PROJECT_SOURCE_DIR} --complete de,fr)
+add_dependencies(locale_pages_test velm)
+target_link_libraries(locale_pages_test PRIVATE ICU::i18n ICU::uc)
