@@ -66,9 +66,7 @@ std::string DayAnchor(std::int32_t year, int month, int day) {
 }
 
 void WriteMarkdownPage(Runtime& rt, const MonthPage& page) {
-  const auto m = static_cast<std::size_t>(page.month - 1);
-  WriteLfLine(rt,
-              "# " + EscapeMarkdownText(page.names->month[m] + " " + std::to_string(page.year)));
+  WriteLfLine(rt, "# " + EscapeMarkdownText(MonthTitle(page)));
   WriteLfLine(rt, "");
   // Each day number is a reference link, labelled with the day's date; the
   // labels' definitions follow the table.

@@ -34,7 +34,7 @@ std::string WeekLine(const MonthPage& page, std::size_t index) {
   if (!page.week_numbers || (index > 0 && ColumnOf(day.weekday, page.week_start) != 0)) {
     return {};
   }
-  return "Week " + std::to_string(WeekNumber(day, page.week_start));
+  return FillPlaceholder(page.words.week_line, std::to_string(WeekNumber(day, page.week_start)));
 }
 
 }  // namespace velm

@@ -54,7 +54,7 @@ template <typename DayCell>
 TextTable GridTable(const MonthPage& page, DayCell day_cell) {
   TextTable table;
   std::vector<std::string> header;
-  if (page.week_numbers) header.emplace_back("Wk");
+  if (page.week_numbers) header.push_back(page.words.week_header);
   for (int c = 0; c < 7; ++c) {
     header.push_back(
         page.names->header[static_cast<std::size_t>(WeekdayOfColumn(c, page.week_start))]);

@@ -31,9 +31,8 @@ std::string OrgTimestamp(const PageDay& day, int month, std::int32_t year,
 
 void WriteOrgPage(Runtime& rt, const MonthPage& page) {
   const CalendarNames& names = *page.names;
-  const auto m = static_cast<std::size_t>(page.month - 1);
   WriteLfLine(rt, "#+OPTIONS: toc:nil");
-  WriteLfLine(rt, "* " + names.month[m] + " " + std::to_string(page.year));
+  WriteLfLine(rt, "* " + MonthTitle(page));
   WriteLfLine(rt, "");
   TextTable table = GridTable(page, [](const PageDay& day) { return std::to_string(day.day); });
   // The cookie row stands under the header rule; its cells count for the

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "document/names.h"
+#include "language/page_words.h"
 
 namespace velm {
 
@@ -73,7 +74,20 @@ struct MonthPage {
   // each week's first day).
   const CalendarNames* names = nullptr;
   bool week_numbers = false;
+  // The month's title in the locale's words and order ("Januar 2026", with
+  // --locale); empty: each format writes the month's name and the year.
+  std::string title;
+  // velm's words on the page, in English or the locale's language.
+  PageWords words;
 };
+
+// Returns the page's title as markdown, org and the planner write it: the
+// locale's, or the month's name, a blank and the year ("January 2000").
+inline std::string MonthTitle(const MonthPage& page) {
+  if (!page.title.empty()) return page.title;
+  return page.names->month[static_cast<std::size_t>(page.month - 1)] + " " +
+         std::to_string(page.year);
+}
 
 // Returns the days of the text layout's journal: the month's days, or the
 // first week's of a month without a length.

@@ -26,11 +26,23 @@ MonthPage BuildPage(float month, float year, const PageOptions& options) {
   const bool text = options.format == PageFormat::kText;
   page.names = options.names ? &*options.names : (text ? &TextNames() : &EnglishNames());
   page.week_numbers = options.week_numbers;
+  page.words = options.words;
+  // A locale's dates give the title and, unless the user gives a day
+  // format, the markdown and org headings; the text layout's day lines keep
+  // their form.
+  const bool locale_headings = options.dates && !options.day && !text;
+  if (options.dates && page.month >= 1 && page.month <= 12) {
+    page.title = options.dates->MonthYear(page.year, page.month);
+  }
   static const DayFormat kMarkup = DayFormat::Parse(kMarkupDayFormat);
   const DayFormat* format = options.day ? &*options.day : (text ? nullptr : &kMarkup);
   for (PageDay& day : JournalDays(page)) {
-    day.heading = format != nullptr ? format->Render(day, page.month, page.year, *page.names)
-                                    : TextDayLine(day, *page.names);
+    if (locale_headings) {
+      day.heading = options.dates->FullDate(page.year, page.month, day.day);
+    } else {
+      day.heading = format != nullptr ? format->Render(day, page.month, page.year, *page.names)
+                                      : TextDayLine(day, *page.names);
+    }
     day.body = options.body;
   }
   return page;

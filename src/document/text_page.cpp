@@ -18,7 +18,6 @@ constexpr Separator kContinue = Separator::kContinue;
 constexpr Separator kEnd = Separator::kEnd;
 constexpr int kGap = 3;        // blanks after each cell
 constexpr int kNameWidth = 2;  // the narrowest column: two digits
-constexpr std::string_view kWeekHeader = "Wk";
 constexpr std::string_view kJournalTail = "-- ";
 
 // What a line ends with: a plain line end, or one that the original line
@@ -31,9 +30,14 @@ struct Writer {
   Runtime& rt;
   Channel channel;
   const CalendarNames& names;
+  const PageWords& words;
+  std::string_view title;  // the locale's title of the month; empty: the name and the year
   LineEnds line_ends;
   bool week_numbers;
   int name_width;  // the width of a grid column's names and numbers
+
+  // The width of the week-number column: two digits, or its header's.
+  int WeekWidth() const { return std::max(kNameWidth, DisplayWidth(words.week_header)); }
 
   void Text(std::string_view text) const { PrintText(rt, channel, text, kContinue); }
 
@@ -68,14 +72,15 @@ std::string TrimTrailingBlanks(std::string text) {
 
 void WriteGrid(const Writer& w, const MonthPage& page) {
   const auto m = static_cast<std::size_t>(page.month - 1);
-  const int week_column = w.week_numbers ? kNameWidth + kGap : 0;
+  const int week_column = w.week_numbers ? w.WeekWidth() + kGap : 0;
   const int cell = w.name_width + kGap;
 
-  // The title: the month's name, a comma and the year, centred over the
-  // grid (35 columns for velm's names; truncated halves, no blank below
-  // column 2).
+  // The title: the month's name, a comma and the year (or the locale's
+  // title), centred over the grid (35 columns for velm's names; truncated
+  // halves, no blank below column 2).
   const std::string title =
-      TrimTrailingBlanks(w.names.month[m]) + "," + NumberText(page.year_value);
+      !w.title.empty() ? std::string(w.title)
+                       : TrimTrailingBlanks(w.names.month[m]) + "," + NumberText(page.year_value);
   const int width = kTextTitleWidth + week_column + 7 * (w.name_width - kNameWidth);
   const int column = (width - DisplayWidth(title)) / 2;
   w.Text(std::string(column > 1 ? static_cast<std::size_t>(column - 1) : 0, ' '));
@@ -83,7 +88,7 @@ void WriteGrid(const Writer& w, const MonthPage& page) {
   w.Line("", End::kPlain);
 
   // The header: each name right-aligned in its column, three blanks between.
-  std::string header = w.week_numbers ? PadLeft(kWeekHeader, kNameWidth) + "   " : "";
+  std::string header = w.week_numbers ? PadLeft(w.words.week_header, w.WeekWidth()) + "   " : "";
   for (int c = 0; c < 7; ++c) {
     if (c > 0) header += "   ";
     header += PadLeft(w.names.header[static_cast<std::size_t>(WeekdayOfColumn(c, page.week_start))],
@@ -99,6 +104,7 @@ void WriteGrid(const Writer& w, const MonthPage& page) {
   for (std::size_t r = 0; r < page.rows.size(); ++r) {
     const PageRow& row = page.rows[r];
     if (w.week_numbers) {
+      w.Text(std::string(static_cast<std::size_t>(w.WeekWidth() - kNameWidth), ' '));
       PrintFormatted(w.rt, w.channel, kTextCellFormat, static_cast<float>(row.week), kContinue);
     }
     int first = 0;
@@ -122,9 +128,13 @@ void WriteJournal(const Writer& w, const MonthPage& page, bool screen) {
   const auto m = static_cast<std::size_t>(page.month - 1);
   w.LineEnd(End::kPlain);
   w.LineEnd(End::kPlain);
-  w.Text(kJournalHeading);
-  w.Text(w.names.month[m]);
-  w.Line(NumberText(page.year_value), End::kPlain);
+  if (w.title.empty()) {
+    w.Text(kJournalHeading);
+    w.Text(w.names.month[m]);
+    w.Line(NumberText(page.year_value), End::kPlain);
+  } else {
+    w.Line(FillPlaceholder(w.words.journal_heading, w.title), End::kPlain);
+  }
 
   const std::vector<PageDay>& days = JournalDays(page);
   for (std::size_t i = 0; i < days.size(); ++i) {
@@ -132,7 +142,8 @@ void WriteJournal(const Writer& w, const MonthPage& page, bool screen) {
     const bool week_starts = i == 0 || ColumnOf(day.weekday, page.week_start) == 0;
     if (screen && i > 0 && week_starts) break;
     if (w.week_numbers && week_starts) {
-      w.Line("Week " + std::to_string(WeekNumber(day, page.week_start)), End::kDoubled);
+      w.Line(FillPlaceholder(w.words.week_line, std::to_string(WeekNumber(day, page.week_start))),
+             End::kDoubled);
     }
     w.Line(screen ? TextDayLine(day, w.names) : day.heading, End::kDoubled);
     if (!screen) {
@@ -141,9 +152,11 @@ void WriteJournal(const Writer& w, const MonthPage& page, bool screen) {
   }
 }
 
-// The screen: velm's names, its default day lines, plain line ends.
+// The screen: velm's names and words, its default day lines, plain line
+// ends.
 Writer ScreenWriter(Runtime& rt) {
-  return {rt, kScreen, TextNames(), LineEnds::kCrLf, false, kNameWidth};
+  static const PageWords kEnglish;
+  return {rt, kScreen, TextNames(), kEnglish, {}, LineEnds::kCrLf, false, kNameWidth};
 }
 
 int WidestName(const CalendarNames& names) {
@@ -161,7 +174,8 @@ std::string TextDayLine(const PageDay& day, const CalendarNames& names) {
 
 void WriteTextPage(Runtime& rt, const MonthPage& page, LineEnds line_ends) {
   const CalendarNames& names = *page.names;
-  const Writer file{rt, kFile, names, line_ends, page.week_numbers, WidestName(names)};
+  const Writer file{
+      rt, kFile, names, page.words, page.title, line_ends, page.week_numbers, WidestName(names)};
   const Writer screen = ScreenWriter(rt);
   if (rt.has_screen) ClearScreen(rt.console);
   WriteGrid(file, page);

@@ -12,9 +12,8 @@ namespace velm::pdf {
 PlannerMonth PlannerMonthOf(const MonthPage& page) {
   const CalendarNames& names = *page.names;
   PlannerMonth month;
-  month.title =
-      names.month[static_cast<std::size_t>(page.month - 1)] + " " + std::to_string(page.year);
-  if (page.week_numbers) month.week_header = "Wk";
+  month.title = MonthTitle(page);
+  if (page.week_numbers) month.week_header = page.words.week_header;
   for (int c = 0; c < 7; ++c) {
     month.header[static_cast<std::size_t>(c)] =
         names.day_abbreviation[static_cast<std::size_t>(WeekdayOfColumn(c, page.week_start))];

@@ -141,12 +141,12 @@ TEST_F(Documents, LocaleNamesInTheBinary) {
   const VelmOutcome german = Velm({"--locale=de_DE.UTF-8", "--format=org", "3", "2024"});
   EXPECT_EQ(german.status, 0);
   EXPECT_TRUE(german.out.starts_with("#+OPTIONS: toc:nil\n* März 2024\n")) << german.out;
-  EXPECT_NE(german.out.find("\n** Freitag, 1 März 2024 <2024-03-01 Fr>\n"), std::string::npos);
+  EXPECT_NE(german.out.find("\n** Freitag, 1. März 2024 <2024-03-01 Fr>\n"), std::string::npos);
   const VelmOutcome from_lc_time = testing::RunShell(
       Folder(), "LC_ALL= LC_TIME=de_DE.UTF-8 " + testing::ShellQuote(testing::kVelmBinary) +
                     " --locale 3 2024");
   EXPECT_EQ(from_lc_time.status, 0);
-  EXPECT_NE(from_lc_time.out.find("Day by day for März 2024\r\n"), std::string::npos);
+  EXPECT_NE(from_lc_time.out.find("Tag für Tag im März 2024\r\n"), std::string::npos);
   EXPECT_NE(from_lc_time.out.find("\r\nFr 1 -- \r\r\n"), std::string::npos);
 
   const VelmOutcome missing = Velm({"--locale=xx_NOWHERE.UTF-8", "2024"});

@@ -8,27 +8,21 @@
 #include <libintl.h>
 #include <locale.h>
 #include <stdlib.h>
-#include <unicode/datefmt.h>
-#include <unicode/dtptngen.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 #include <wchar.h>
 
 #include <chrono>
-#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/icu_dates.h"
 #include "support/locales.h"
 #include "support/velm_run.h"
 
 namespace velm {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::RunVelm;
 
 struct Locale {
@@ -55,41 +49,6 @@ int DaysIn(const Month& m) {
   return static_cast<int>(static_cast<unsigned>(
       year_month_day_last{year{m.year} / month{static_cast<unsigned>(m.month)} / last}.day()));
 }
-
-UDate Midnight(int y, int m, int d) {
-  using namespace std::chrono;
-  const sys_days days =
-      year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
-  return static_cast<UDate>(days.time_since_epoch().count()) * U_MILLIS_PER_DAY;
-}
-
-// ICU's full date and month title of a locale, as the reference.
-class IcuDates {
- public:
-  explicit IcuDates(const std::string& name) : locale_(name.c_str()) {
-    full_.reset(icu::DateFormat::createDateInstance(icu::DateFormat::kFull, locale_));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(locale_, status));
-    month_ = std::make_unique<icu::SimpleDateFormat>(generator->getBestPattern(u"yMMMM", status),
-                                                     locale_, status);
-    full_->setTimeZone(*icu::TimeZone::getGMT());
-    month_->setTimeZone(*icu::TimeZone::getGMT());
-  }
-  std::string Full(int y, int m, int d) const { return Utf8(*full_, Midnight(y, m, d)); }
-  std::string Title(int y, int m) const { return Utf8(*month_, Midnight(y, m, 1)); }
-
- private:
-  static std::string Utf8(const icu::DateFormat& format, UDate date) {
-    icu::UnicodeString text;
-    format.format(date, text);
-    std::string out;
-    return text.toUTF8String(out);
-  }
-  icu::Locale locale_;
-  std::unique_ptr<icu::DateFormat> full_;
-  std::unique_ptr<icu::SimpleDateFormat> month_;
-};
 
 // gettext's translation of a page word into the catalog's language.
 std::string Gettext(const std::string& language, const char* word) {
@@ -168,7 +127,8 @@ std::vector<std::string> DayHeadings(const std::string& page, bool org) {
   return headings;
 }
 
-// velm's own English words, and the English names of months and days.
+// velm's own English words, and the English names of months and days, each
+// found as a whole word ("Mon" is not in "Montag").
 const std::vector<std::string> kEnglishWords = {
     "Day by day", "Week",   "Wk",      "January",   "February",  "Febuary", "March",    "April",
     "May",        "June",   "July",    "August",    "September", "October", "November", "December",
@@ -199,7 +159,7 @@ class LocalePages : public ::testing::TestWithParam<Locale> {
 };
 
 TEST_P(LocalePages, MarkdownAndOrgTitlesAndHeadingsAreTheLocalesOwn) {
-  const IcuDates icu(GetParam().icu);
+  const testing::IcuDates icu(GetParam().icu);
   for (const Month& m : kMonths) {
     SCOPED_TRACE(std::to_string(m.month) + " " + std::to_string(m.year));
     const std::string when[] = {std::to_string(m.month), std::to_string(m.year)};
@@ -215,7 +175,7 @@ TEST_P(LocalePages, MarkdownAndOrgTitlesAndHeadingsAreTheLocalesOwn) {
 }
 
 TEST_P(LocalePages, TheTextPageHasTheLocalesTitleAndWordsAndAlignedColumns) {
-  const IcuDates icu(GetParam().icu);
+  const testing::IcuDates icu(GetParam().icu);
   const std::string& language = GetParam().language;
   for (const std::string week_start : {"-s", "-m"}) {
     const Month m = {2, 2024};
@@ -250,14 +210,14 @@ TEST_P(LocalePages, NoEnglishWordOfVelmsIsLeft) {
                                              {"-w", "--format=org", "-m", "3", "2026"}}) {
     SCOPED_TRACE(args[args.size() - 3]);
     const std::string shown = ShownText(Run(args));
-    for (const std::string& word : kEnglishWords) EXPECT_THAT(shown, Not(HasSubstr(word)));
+    for (const std::string& word : kEnglishWords) {
+      EXPECT_FALSE(std::regex_search(shown, std::regex("\\b" + word + "\\b"))) << word;
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocalePages, ::testing::ValuesIn(kLocales),
-                         [](const ::testing::TestParamInfo<Locale>& row) {
-                           return row.param.icu;
-                         });
+                         [](const ::testing::TestParamInfo<Locale>& row) { return row.param.icu; });
 
 // --day keeps its meaning under --locale: the locale's names in the user's
 // order.

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/icu_dates.h"
 #include "support/locales.h"
 #include "support/scratch.h"
 #include "support/tmux_session.h"
@@ -98,7 +99,13 @@ std::vector<std::string> JournalLines(const Planner& p, year_month month) {
   std::vector<std::string> lines;
   const weekday start = p.monday ? Monday : Sunday;
   for (sys_days d = sys_days(month / 1); year_month_day(d).month() == month.month(); d += days(1)) {
-    lines.push_back(Strftime(p.locale, "%A, %-d %B %Y", year_month_day(d)));
+    // A locale's day headings are its full dates, ICU's.
+    const year_month_day date(d);
+    lines.push_back(p.locale.empty() ? Strftime(p.locale, "%A, %-d %B %Y", date)
+                                     : testing::IcuDates(p.locale).Full(
+                                           static_cast<int>(date.year()),
+                                           static_cast<int>(static_cast<unsigned>(date.month())),
+                                           static_cast<int>(static_cast<unsigned>(date.day()))));
     if (p.week_numbers && (d == sys_days(month / 1) || weekday(d) == start)) {
       lines.push_back("Week " + std::to_string(IsoWeek(d)));
     }
@@ -289,7 +296,12 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
     for (int m = 0; m < p.months; ++m) {
       const year_month month = p.first + months(m);
       SCOPED_TRACE(Strftime("", "%B %Y", year_month_day(month / 1)));
-      const std::string title = Strftime(p.locale, "%OB %Y", year_month_day(month / 1));
+      // A locale's title is its month and year, ICU's.
+      const std::string title = p.locale.empty()
+                                    ? Strftime(p.locale, "%OB %Y", year_month_day(month / 1))
+                                    : testing::IcuDates(p.locale).Title(
+                                          static_cast<int>(month.year()),
+                                          static_cast<int>(static_cast<unsigned>(month.month())));
       // The grid page: the title, the weekday header, then the numbers.
       const std::vector<std::string> grid = TextLines(page_texts[at++]);
       ASSERT_GE(grid.size(), 3u);
