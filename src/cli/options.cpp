@@ -13,8 +13,8 @@
 #include "calendar/calendar.h"
 #include "cli/quote.h"
 #include "document/page_writer.h"
-#include "document/utf8.h"
 #include "language/catalog.h"
+#include "language/utf8.h"
 #include "modules/module.h"
 #include "pdf/paper.h"
 

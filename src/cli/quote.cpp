@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "document/utf8.h"
+#include "language/utf8.h"
 
 namespace velm {
 namespace {

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "document/names.h"
 #include "document/page.h"
+#include "language/names.h"
 
 namespace velm {
 

@@ -9,7 +9,7 @@
 
 #include "document/day_format.h"
 #include "document/page.h"
-#include "document/utf8.h"
+#include "language/utf8.h"
 #include "output/runtime.h"
 
 namespace velm {

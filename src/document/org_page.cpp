@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/markup.h"
-#include "document/utf8.h"
+#include "language/utf8.h"
 
 namespace velm {
 namespace {

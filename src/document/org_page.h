@@ -28,8 +28,8 @@
 #include <cstdint>
 #include <string>
 
-#include "document/names.h"
 #include "document/page.h"
+#include "language/names.h"
 #include "output/runtime.h"
 
 namespace velm {

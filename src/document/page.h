@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "document/names.h"
+#include "language/names.h"
 #include "language/page_words.h"
 
 namespace velm {

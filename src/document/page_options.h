@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "document/day_format.h"
-#include "document/names.h"
 #include "document/page.h"
 #include "document/text_page.h"
 #include "language/locale_dates.h"
+#include "language/names.h"
 #include "language/page_words.h"
 
 namespace velm {

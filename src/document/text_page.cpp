@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "document/text_layout.h"
-#include "document/utf8.h"
+#include "language/utf8.h"
 #include "numbers/numbers.h"
 
 namespace velm {

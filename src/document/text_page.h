@@ -28,8 +28,8 @@
 
 #include <string>
 
-#include "document/names.h"
 #include "document/page.h"
+#include "language/names.h"
 #include "output/print.h"
 
 namespace velm {

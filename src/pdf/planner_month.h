@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "document/names.h"
 #include "document/page.h"
+#include "language/names.h"
 #include "pdf/planner.h"
 
 namespace velm::pdf {

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "document/names.h"
 #include "document/page.h"
+#include "language/names.h"
 
 namespace velm {
 namespace {

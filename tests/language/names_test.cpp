@@ -1,11 +1,11 @@
-#include "document/names.h"
+#include "language/names.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
 
-#include "document/utf8.h"
+#include "language/utf8.h"
 #include "support/locales.h"
 
 namespace velm {

@@ -1,4 +1,4 @@
-#include "document/utf8.h"
+#include "language/utf8.h"
 
 #include <wchar.h>
 

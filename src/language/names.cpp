@@ -1,4 +1,4 @@
-#include "document/names.h"
+#include "language/names.h"
 
 #include <locale.h>
 #include <wchar.h>
@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "calendar/calendar.h"
-#include "document/utf8.h"
+#include "language/utf8.h"
 
 namespace velm {
 namespace {
