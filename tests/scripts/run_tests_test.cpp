@@ -38,7 +38,8 @@ add_test(NAME Mini.ProgramMissing COMMAND /nonexistent/program)
 constexpr const char* kPresets = R"({
   "version": 6,
   "configurePresets": [
-    {"name": "base", "hidden": true, "binaryDir": "${sourceDir}/build/${presetName}"},
+    {"name": "base", "hidden": true, "generator": "Ninja",
+     "binaryDir": "${sourceDir}/build/${presetName}"},
     {"name": "mini", "inherits": "base"}
   ],
   "testPresets": [{"name": "mini", "configurePreset": "mini"}]
