@@ -8,25 +8,39 @@
 #      machine); once the dialogue asks, it is answered 1, 2000, CAL.TXT, and
 #      the run must end with status 0 and a 662-byte January 2000 file that
 #      matches the file of a run with the same answers piped in;
-#   2. build everything and pass the tests: must end with status 0;
-#   3. the install under /usr/local: a stripped velm that runs;
-#   4. the Debian package built and installed: /usr/bin/velm runs.
+#   2. build everything and pass the tests: must end with status 0, after
+#      `scripts/install-deps --list test` named exactly the packages it
+#      installed; its last lines must count the skipped tests by reason, no
+#      test may skip but for want of root (these then pass as the summary
+#      says, with sudo), and a result line is wider than 80 columns only by
+#      the length of its test's name;
+#   the README's examples, run as printed in the clone: each ends with status
+#   0 (only programs a minimal system has) and git sees no new file there;
+#   3. the install under /usr/local: a stripped velm that runs, and in a new
+#      interactive shell "velm --fo" and Tab completes to "velm --format=";
+#   4. the Debian package built and installed: /usr/bin/velm runs; the
+#      package recommends bash-completion.
 # Prints the time each step took and ends with status 0 only if all passed.
 #
-# usage: bench/fresh_machine.sh [-k] [-m MIRROR] [ROOT]
+# usage: bench/fresh_machine.sh [-k] [-j JOBS] [-m MIRROR] [ROOT]
 #   run as root, with debootstrap, tmux and git on this machine;
 #   ROOT  the folder for the chroot (default: a new one under /var/tmp),
 #         removed at the end unless -k is given
+#   -j    build and test with JOBS jobs (the user's CMAKE_BUILD_PARALLEL_LEVEL
+#         and CTEST_PARALLEL_LEVEL) where the machine is shared; by default
+#         every core
 #   -m    the Debian mirror (default http://deb.debian.org/debian)
 set -euo pipefail
 
 keep=false
+jobs=""
 mirror=http://deb.debian.org/debian
-while getopts km: option; do
+while getopts kj:m: option; do
   case $option in
     k) keep=true ;;
+    j) jobs=$OPTARG ;;
     m) mirror=$OPTARG ;;
-    *) echo "usage: bench/fresh_machine.sh [-k] [-m MIRROR] [ROOT]" >&2; exit 2 ;;
+    *) echo "usage: bench/fresh_machine.sh [-k] [-j JOBS] [-m MIRROR] [ROOT]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -38,6 +52,8 @@ repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 commit=$(git -C "$repo" rev-parse HEAD)
 root=${1:-$(mktemp -d /var/tmp/velm-fresh.XXXXXX)}
 root=$(realpath "$root")
+# mktemp makes the folder 0700: the chroot's / must be open to its user.
+chmod 0755 "$root"
 user=newcomer
 home=/home/$user
 sock=$root.tmux
@@ -96,6 +112,9 @@ chmod 0440 "$root/etc/sudoers.d/$user"
 git clone -q --no-checkout "$repo" "$root$home/velm"
 git -C "$root$home/velm" checkout -q -B main "$commit"
 chroot "$root" chown -R "$user:$user" "$home/velm"
+if [ -n "$jobs" ]; then
+  printf 'export CMAKE_BUILD_PARALLEL_LEVEL=%s CTEST_PARALLEL_LEVEL=%s\n' "$jobs" "$jobs" >> "$root$home/.profile"
+fi
 echo "clone of $commit in $home/velm; $(chroot "$root" dpkg-query -W | wc -l) packages installed"
 for tool in g++ cmake tmux; do
   if chroot "$root" sh -c "command -v $tool" >/dev/null; then echo "$tool is there already" >&2; exit 1; fi
@@ -147,13 +166,53 @@ tmux -S "$sock" kill-server
 
 step "2: $test_command"
 start=$SECONDS
+listed=$(as_user "cd velm && scripts/install-deps --list test" | sort | tr '\n' ' ')
 if ! as_user "cd velm && $test_command" > "$log.test" 2>&1; then
   tail -n 40 "$log.test"
   echo "FAILED after $(seconds $start) s"
   exit 1
 fi
-grep -E 'tests passed|tests failed|Disabled|Skipped' "$log.test" | sed 's/^/    /' || true
+grep -E 'tests passed|tests failed' "$log.test" | sed 's/^/    /' || true
 echo "passed in $(seconds $start) s"
+fails=0
+check() {  # check WHAT CONDITION...: prints WHAT and whether it held
+  local what=$1
+  shift
+  if "$@"; then echo "    ok: $what"; else echo "    FAILED: $what"; fails=$((fails + 1)); fi
+}
+installed=$(sed -n 's/^scripts\/install-deps: installing //p' "$log.test" | head -n 1 | tr ' ' '\n' |
+  grep . | sort | tr '\n' ' ' || true)
+echo "    install-deps --list test named: ${listed:-nothing}"
+check "--list named what the test job installed" [ "$listed" = "$installed" ]
+check "--list names nothing once installed" [ -z "$(as_user "cd velm && scripts/install-deps --list test")" ]
+# The summary: "N of M tests skipped; ...", a line a reason, then the hint.
+summary=$(tail -n 12 "$log.test" | sed -n '/tests skipped/,$p')
+printf '%s\n' "$summary" | sed 's/^/    | /'
+check "the last lines count the skipped tests" [ -n "$summary" ]
+other_skips=$(printf '%s\n' "$summary" | sed -n 's/^ *[0-9][0-9]*  //p' | grep -v 'root' || true)
+check "no test skips but for want of root${other_skips:+ ($other_skips)}" [ -z "$other_skips" ]
+hint=$(printf '%s\n' "$summary" | sed -n 's/^Those that need root: //p')
+if [ -n "$hint" ]; then
+  as_user "cd velm && $hint" > "$log.root" 2>&1 || true
+  sed 's/^/    | /' "$log.root" | tail -n 1
+  check "they pass with sudo: $hint" grep -q ' 0 failed, 0 skipped$' "$log.root"
+fi
+# ctest's result lines as scripts/run-tests prints them.
+wide=$(grep -E '^ *[0-9]+/[0-9]+ ' "$log.test" | awk '{ name = $NF } length($0) > 80 && length($0) > length(name) + 28' | wc -l)
+check "result lines wider than 80 columns only by the name's length ($wide wider)" [ "$wide" -eq 0 ]
+
+step "the README's examples, as printed, in the clone"
+while IFS= read -r example; do
+  if as_user "cd velm && PATH=\$PWD/build/default:\$PATH && $example" > /dev/null 2> "$log.example"; then
+    echo "    ok: $example"
+  else
+    echo "    FAILED (status $?): $example: $(head -c 200 "$log.example")"
+    fails=$((fails + 1))
+  fi
+done < <(grep -E '^    (velm |printf )' "$repo/README.md" | grep -v '^    velm \[OPTION\]' | sed 's/^    //')
+untracked=$(as_user "cd velm && git status --porcelain --untracked-files=all")
+check "git sees no new file in the clone${untracked:+: $(echo $untracked)}" [ -z "$untracked" ]
+[ "$fails" -eq 0 ] || { echo "FAILED: $fails checks"; exit 1; }
 
 step "3: $install_command"
 start=$SECONDS
@@ -161,11 +220,33 @@ as_user "cd velm && $install_command" > "$log.install" 2>&1 || { cat "$log.insta
 file "$root/usr/local/bin/velm" | grep -q ', stripped' ||
   { echo "FAILED: /usr/local/bin/velm is not stripped"; exit 1; }
 as_user "/usr/local/bin/velm --version | sed -n 1p; man -w velm"
+# A new interactive shell, as the user opens one, in a real terminal.
+tmux -S "$sock" new-session -d -x 80 -y 25 "chroot '$root' /bin/su - $user"
+for ((i = 0; i < 20; i++)); do
+  tmux -S "$sock" capture-pane -p | grep -q '\$ *$' && break
+  sleep 0.5
+done
+tmux -S "$sock" send-keys -l 'velm --fo'
+tmux -S "$sock" send-keys Tab
+for ((i = 0; i < 20; i++)); do
+  tmux -S "$sock" capture-pane -p | grep -q 'velm --format=' && break
+  sleep 0.5
+done
+completed=$(tmux -S "$sock" capture-pane -p | grep 'velm --fo' | tail -n 1 || true)
+tmux -S "$sock" kill-server
+echo "    velm --fo, Tab: $completed"
+case $completed in
+  *'velm --format='*) ;;
+  *) echo "FAILED: no completion in a new shell"; exit 1 ;;
+esac
 echo "passed in $(seconds $start) s"
 
 step "4: $package_command"
 start=$SECONDS
 as_user "cd velm && $package_command" > "$log.package" 2>&1 || { tail -n 30 "$log.package"; exit 1; }
 as_user "dpkg-query -W velm; /usr/bin/velm --version | sed -n 1p"
+recommends=$(dpkg-deb -f "$(echo "$root$home"/velm/build/default/velm_*.deb)" Recommends)
+echo "    recommends: $recommends"
+[ "$recommends" = bash-completion ] || { echo "FAILED: the package recommends no bash-completion"; exit 1; }
 echo "passed in $(seconds $start) s"
 echo "--- the README's commands succeed on a fresh bookworm with git and sudo only"
