@@ -154,7 +154,7 @@ done
 tmux -S "$sock" capture-pane -p | sed -n '1,21p' | grep -v '^$' | sed 's/^/    | /'
 status=$(cat "$status_file" 2>/dev/null || echo none)
 file=$root$home/velm/CAL.TXT
-piped=$(as_user "cd velm && printf '1\\r2000\\rPIPED.TXT\\r' | build/default/velm > /dev/null && cat PIPED.TXT | od -An -tx1")
+piped=$(as_user "cd velm && printf '1\\r2000\\rPIPED.TXT\\r' | build/default/velm > /dev/null && od -An -tx1 PIPED.TXT && rm PIPED.TXT")
 if [ "$status" != 0 ] || [ ! -f "$file" ] || [ "$(wc -c < "$file")" -ne 662 ] ||
   [ "$(head -n 1 "$file")" != $'          January, 2000\r' ] ||
   [ "$(od -An -tx1 < "$file")" != "$piped" ]; then
@@ -211,7 +211,7 @@ while IFS= read -r example; do
   fi
 done < <(grep -E '^    (velm |printf )' "$repo/README.md" | grep -v '^    velm \[OPTION\]' | sed 's/^    //')
 untracked=$(as_user "cd velm && git status --porcelain --untracked-files=all")
-check "git sees no new file in the clone${untracked:+: $(echo $untracked)}" [ -z "$untracked" ]
+check "git sees no new file in the clone${untracked:+: $(printf '%s' "$untracked" | tr '\n' ' ')}" [ -z "$untracked" ]
 [ "$fails" -eq 0 ] || { echo "FAILED: $fails checks"; exit 1; }
 
 step "3: $install_command"
