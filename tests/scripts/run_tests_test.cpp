@@ -20,8 +20,9 @@ using testing::RunShell;
 using testing::ScratchDir;
 using testing::VelmOutcome;
 
-// A test that skips as a GoogleTest test does, one that passes, and one
-// whose program is missing (ctest: "Not Run", a failure).
+// Tests that skip as a GoogleTest test does (GTEST_SKIP, or a part of a
+// test reported skipped), one that passes, and one whose program is missing
+// (ctest: "Not Run", a failure).
 constexpr const char* kProject = R"(cmake_minimum_required(VERSION 3.25)
 project(mini NONE)
 enable_testing()
@@ -29,8 +30,10 @@ add_test(NAME Mini.NeedsRoot COMMAND sh -c
   "printf '[ RUN      ] Mini.NeedsRoot\nx.cpp:9: Skipped\nneeds root to mount\n\n[  SKIPPED ] Mini.NeedsRoot (0 ms)\n'")
 add_test(NAME Mini.AnotherOneNeedsRootAndHasAVeryLongNameIndeedLongerThanTheRest COMMAND sh -c
   "printf 'x.cpp:9: Skipped\nneeds root to mount\n\n[  SKIPPED ] Mini.Another (0 ms)\n'")
+add_test(NAME Mini.OneReaderMissing COMMAND sh -c
+  "printf '[  SKIPPED ] pandoc is not installed\n[       OK ] Mini.OneReaderMissing (1 ms)\n'")
 set_tests_properties(Mini.NeedsRoot Mini.AnotherOneNeedsRootAndHasAVeryLongNameIndeedLongerThanTheRest
-  PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  Mini.OneReaderMissing PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 add_test(NAME Mini.Passes COMMAND true)
 add_test(NAME Mini.ProgramMissing COMMAND /nonexistent/program)
 )";
@@ -67,11 +70,12 @@ TEST(RunTests, ShortLinesCtestsStatusAndTheSkippedByReasonLast) {
   const VelmOutcome run = RunShell(dir.path().string(), "scripts/run-tests mini");
   EXPECT_EQ(run.status, 8) << "ctest's status for a failure";
   const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_GE(lines.size(), 3u) << run.out;
-  const std::vector<std::string> last(lines.end() - 3, lines.end());
+  ASSERT_GE(lines.size(), 4u) << run.out;
+  const std::vector<std::string> last(lines.end() - 4, lines.end());
   EXPECT_EQ(last, (std::vector<std::string>{
-                      "2 of 4 tests skipped; the reasons, and what runs them:",
+                      "3 of 5 tests skipped; the reasons, and what runs them:",
                       "   2  needs root to mount",
+                      "   1  pandoc is not installed",
                       "Those that need root: sudo scripts/run-tests mini --skipped",
                   }))
       << run.out;
@@ -80,14 +84,14 @@ TEST(RunTests, ShortLinesCtestsStatusAndTheSkippedByReasonLast) {
     SCOPED_TRACE(line);
     const std::size_t text = line.find_first_not_of(' ');
     EXPECT_FALSE(text != std::string::npos && line.compare(text, 6, "Start ") == 0);
-    if (line.find("/4 ") == std::string::npos || line.find(" Mini.") == std::string::npos) continue;
+    if (line.find("/5 ") == std::string::npos || line.find(" Mini.") == std::string::npos) continue;
     ++results;
     EXPECT_EQ(line.find(".."), std::string::npos) << "no padding";
     if (line.find("Mini.Another") == std::string::npos) {
       EXPECT_LE(line.size(), 80u);
     }
   }
-  EXPECT_EQ(results, 4) << run.out;
+  EXPECT_EQ(results, 5) << run.out;
 }
 
 }  // namespace
