@@ -189,7 +189,15 @@ check "--list names nothing once installed" [ -z "$(as_user "cd velm && scripts/
 summary=$(tail -n 12 "$log.test" | sed -n '/tests skipped/,$p')
 printf '%s\n' "$summary" | sed 's/^/    | /'
 check "the last lines count the skipped tests" [ -n "$summary" ]
-other_skips=$(printf '%s\n' "$summary" | sed -n 's/^ *[0-9][0-9]*  //p' | grep -v 'root' || true)
+# Each skip's reason from ctest's own log, whatever the summary says: the
+# first line after GoogleTest's "FILE:LINE: Skipped", or a part of a test
+# reported "[  SKIPPED ] reason".
+last_test=$root$home/velm/build/default/Testing/Temporary/LastTest.log
+reasons=$({
+  grep -A1 ': Skipped$' "$last_test" | grep -v -e ': Skipped$' -e '^--$'
+  grep '^\[  SKIPPED \] ' "$last_test" | grep -v ' ([0-9]* ms)$' | sed 's/^\[  SKIPPED \] //'
+} | sort | uniq -c || true)
+other_skips=$(printf '%s\n' "$reasons" | grep -v -e 'root' -e '^$' | sed 's/^ *//' | paste -sd ';' || true)
 check "no test skips but for want of root${other_skips:+ ($other_skips)}" [ -z "$other_skips" ]
 hint=$(printf '%s\n' "$summary" | sed -n 's/^Those that need root: //p')
 if [ -n "$hint" ]; then
