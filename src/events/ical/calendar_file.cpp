@@ -324,7 +324,11 @@ bool FileReader::Parsed(Component component) {
     file_.zones.push_back(std::move(zone));
     return true;
   }
-  if (wanted_(c)) file_.events.push_back({std::move(component), block_line_});
+  if (wanted_(c)) {
+    file_.events.push_back(
+        {block_, block_line_,
+         icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr});
+  }
   return true;
 }
 
@@ -348,6 +352,10 @@ struct Descriptor {
 };
 
 }  // namespace
+
+Component ParseEvent(const CalendarEvent& event) {
+  return Component(icalparser_parse_string(event.text.c_str()));
+}
 
 std::string ReadCalendarFile(const EventsSource& source, const EventFilter& wanted,
                              CalendarFile& file) {

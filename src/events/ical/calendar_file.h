@@ -15,10 +15,16 @@
 
 namespace velm::ical {
 
+// A VEVENT kept as the text of the properties velm reads, which is a tenth
+// of what libical's parsed form takes; it is parsed again when placed.
 struct CalendarEvent {
-  Component component;  // a VEVENT with the properties velm reads
-  long line = 0;        // the line of its BEGIN:VEVENT
+  std::string text;
+  long line = 0;       // the line of its BEGIN:VEVENT
+  bool moved = false;  // it has a RECURRENCE-ID: it stands for one instance of a series
 };
+
+// Returns the parsed VEVENT of the event's text.
+Component ParseEvent(const CalendarEvent& event);
 
 struct CalendarFile {
   std::string name;         // as the user gave it, for messages

@@ -216,14 +216,16 @@ class EventPlacer {
  private:
   void Warn(const CalendarEvent& event, const std::string& why) {
     file_.warnings.push_back(file_.name + ":" + std::to_string(event.line) + ": the event " +
-                             Quoted(event.component.get()) + " is left out: " + why);
+                             Quoted(component_) + " is left out: " + why);
   }
   bool Time(icalproperty* property, icaltimetype t, icaltimetype& out, const CalendarEvent& event);
+  void Place(const CalendarEvent& event, icalcomponent* c);
 
   CalendarFile& file_;
   const DayRange& range_;
   const EventsSink& sink_;
   std::map<std::string, std::set<std::int64_t>, std::less<>> overridden_;  // by UID
+  icalcomponent* component_ = nullptr;                                     // the event being placed
 };
 
 bool EventPlacer::Time(icalproperty* property, icaltimetype t, icaltimetype& out,
@@ -239,7 +241,10 @@ bool EventPlacer::Time(icalproperty* property, icaltimetype t, icaltimetype& out
 
 void EventPlacer::NoteOverrides() {
   for (const CalendarEvent& event : file_.events) {
-    icalcomponent* c = event.component.get();
+    if (!event.moved) continue;
+    const Component parsed = ParseEvent(event);
+    icalcomponent* c = parsed.get();
+    if (c == nullptr) continue;
     icalproperty* id = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
     if (id == nullptr) continue;
     std::string unknown;
@@ -251,7 +256,14 @@ void EventPlacer::NoteOverrides() {
 }
 
 void EventPlacer::Place(const CalendarEvent& event) {
-  icalcomponent* c = event.component.get();
+  const Component parsed = ParseEvent(event);
+  if (!parsed) return;
+  component_ = parsed.get();
+  Place(event, parsed.get());
+  component_ = nullptr;
+}
+
+void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
   if (icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED) return;
   icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
   if (dtstart == nullptr) return Warn(event, "it has no DTSTART");
@@ -411,7 +423,10 @@ void GiveOccurrences(CalendarFile& file, const DayRange& range, const EventsSink
   tzset();
   EventPlacer placer(file, range, sink);
   placer.NoteOverrides();
-  for (const CalendarEvent& event : file.events) placer.Place(event);
+  for (CalendarEvent& event : file.events) {
+    placer.Place(event);
+    event.text = std::string();  // placed: its text is not needed again
+  }
 }
 
 }  // namespace velm::ical
