@@ -1,6 +1,8 @@
 #include "cli/options.h"
 
 #include <getopt.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +15,7 @@
 #include "calendar/calendar.h"
 #include "cli/quote.h"
 #include "document/page_writer.h"
+#include "events/event_days.h"
 #include "language/catalog.h"
 #include "language/utf8.h"
 #include "modules/module.h"
@@ -40,6 +43,8 @@ enum OptionCode : int {
   kLocale,
   kPaper,
   kDaysPerPage,
+  kEvents,
+  kTimezone,
 };
 
 // One row per option: its long name, whether it takes a value, and its code;
@@ -67,6 +72,8 @@ constexpr std::array kOptionTable{
     OptionRow{"locale", optional_argument, kLocale},
     OptionRow{"paper", required_argument, kPaper},
     OptionRow{"days-per-page", required_argument, kDaysPerPage},
+    OptionRow{"events", required_argument, kEvents},
+    OptionRow{"timezone", required_argument, kTimezone},
 };
 
 bool IsShort(int code) { return code > 0 && code < 128; }
@@ -282,6 +289,17 @@ constexpr std::array<std::pair<std::string_view, LineEnds>, 3> kLineEndWords{
 
 }  // namespace
 
+std::string ChooseTimeZone(const Options& options) {
+  if (!options.timezone) return {};
+  if (!IsKnownTimeZone(*options.timezone)) {
+    return "unknown time zone '" + *options.timezone +
+           "' (a name of the system's zone data, such as Europe/Berlin or UTC)";
+  }
+  if (setenv("TZ", options.timezone->c_str(), 1) != 0) return "cannot set TZ";
+  tzset();
+  return {};
+}
+
 LocaleFault LoadLocale(Options& options, const std::string& program) {
   if (!options.locale) return {};
   try {
@@ -491,6 +509,14 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         pdf_option = TypedName(code, element);
         break;
       }
+      case kEvents:
+        if (*optarg == '\0') return Error("option '--events': empty file name");
+        options.events.emplace_back(optarg);
+        break;
+      case kTimezone:
+        // Checked against the system's zones once parsed, as --locale is.
+        options.timezone = optarg;
+        break;
       case ':':
         if (element.starts_with("--")) return Error(LongOptionError(element, true));
         return Error("option requires an argument -- '" +
@@ -513,6 +539,13 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   const bool pdf = options.page.format == PageFormat::kPdf;
   if (!pdf_option.empty() && !pdf) {
     return Error("option '" + pdf_option + "' applies to the pdf format only (--format=pdf)");
+  }
+
+  if (!options.events.empty() && pdf) {
+    return Error("option '--events' applies to the text, markdown and org formats");
+  }
+  if (options.timezone && options.events.empty()) {
+    return Error("option '--timezone' needs --events: it is the zone events are shown in");
   }
 
   // "--locale fr 2000": the name was meant for the option, which takes one

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/page_options.h"
 #include "pdf/planner.h"
@@ -62,6 +63,11 @@ struct Options {
   // the paper's own number).
   std::optional<pdf::Paper> paper;
   int days_per_page = 0;
+  // --events: the iCalendar files whose events the pages show, in order.
+  std::vector<std::string> events;
+  // --timezone: the zone the events are shown in (none: TZ's, as date(1)
+  // reads it), made TZ by ChooseTimeZone before the run.
+  std::optional<std::string> timezone;
 };
 
 // The outcome of parsing: the options, or the text of a usage error (one line
@@ -74,6 +80,10 @@ struct ParsedCommandLine {
 // Parses the arguments after the program name. A pure function of its
 // arguments: getopt_long's own state is reset first, and it prints nothing.
 ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments);
+
+// Makes the --timezone of the options the process's TZ; returns the usage
+// error of a zone the system's zone data does not hold, or the empty text.
+std::string ChooseTimeZone(const Options& options);
 
 // What LoadLocale found wrong: a usage error (a locale that is not
 // installed), a run-time error (the locale date module cannot be loaded, or

@@ -6,17 +6,43 @@
 
 #include "cli/command_line.h"
 #include "cli/options.h"
+#include "cli/run_events.h"
 #include "console/terminal.h"
 #include "errors/errors.h"
 #include "flow/dialogue.h"
 #include "language/catalog.h"
 
 namespace velm {
+namespace {
+
+// Reads the --events of the options for the run's pages; returns the error
+// line, or the empty text.
+std::string ReadRunEvents(Options& options, RunEvents& events) {
+  if (options.events.empty()) return {};
+  std::string fault;
+  if (options.action == Options::Action::kDocuments) {
+    const long last_month =
+        (options.first_month - 1) + options.months - 1;  // from first_year's January
+    const int last_year = options.first_year + static_cast<int>(last_month / 12);
+    const int month_after = static_cast<int>(last_month % 12) + 2;
+    const std::int64_t last = month_after > 12 ? DayNumber(last_year + 1, 1, 1) - 1
+                                               : DayNumber(last_year, month_after, 1) - 1;
+    fault = events.ReadForDocuments(options.events,
+                                    DayNumber(options.first_year, options.first_month, 1), last);
+  } else {
+    fault = events.ReadForDialogue(options.events);
+  }
+  if (fault.empty()) options.page.events = events.Lookup();
+  return fault;
+}
+
+}  // namespace
 
 int RunVelm(int argc, char** argv) {
   // Without arguments the parser is not even asked: the dialogue as it has
   // always been.
   Options options;
+  RunEvents events;  // the --events; the pages' lookup refers to it
   if (argc > 1) {
     try {
       const ParsedCommandLine parsed =
@@ -38,6 +64,14 @@ int RunVelm(int argc, char** argv) {
           ReportError(fault.error);
           return 1;
         }
+        if (const std::string zone = ChooseTimeZone(options); !zone.empty()) {
+          ReportError(zone + "\n" + std::string(kUsageLine));
+          return 2;
+        }
+        if (const std::string unread = ReadRunEvents(options, events); !unread.empty()) {
+          ReportError(unread);
+          return 1;
+        }
       }
       switch (options.action) {
         case Options::Action::kHelp:
@@ -55,7 +89,9 @@ int RunVelm(int argc, char** argv) {
     }
   }
   try {
-    return RunDialogue(options.page);
+    const int status = RunDialogue(options.page);
+    events.ReportLeftOut();
+    return status;
   } catch (const std::bad_alloc&) {
     WriteStartupRefusal(kOutOfMemory);
     return 1;

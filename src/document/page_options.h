@@ -10,6 +10,7 @@
 #include "document/day_format.h"
 #include "document/page.h"
 #include "document/text_page.h"
+#include "events/event_days.h"
 #include "language/locale_dates.h"
 #include "language/names.h"
 #include "language/page_words.h"
@@ -37,13 +38,15 @@ struct PageOptions {
   // format's own. The words are English but for a locale's.
   std::shared_ptr<const LocaleDates> dates;
   PageWords words;
+  // The user's events (--events) for the days of each page; none: no events.
+  EventsLookup events;
 };
 
 // Returns true for the options that give velm's text layout of always.
 inline bool IsDefault(const PageOptions& options) {
   return options.format == PageFormat::kText && options.week_start == WeekStart::kSunday &&
          !options.week_numbers && options.line_ends == LineEnds::kOriginal && !options.day &&
-         options.body.empty() && !options.names && !options.dates;
+         options.body.empty() && !options.names && !options.dates && !options.events;
 }
 
 }  // namespace velm

@@ -63,9 +63,14 @@ EventsRead ReadEvents(const std::vector<std::string>& files, const CivilTime& fi
 
 EventsRead ReadEventsWith(const EventsModule& table, const std::vector<std::string>& files,
                           const CivilTime& first, const CivilTime& last) {
-  EventsRead read;
   std::vector<EventsSource> sources;
   for (const std::string& file : files) sources.push_back({file.c_str(), nullptr, 0});
+  return ReadEventSources(table, sources, first, last);
+}
+
+EventsRead ReadEventSources(const EventsModule& table, const std::vector<EventsSource>& sources,
+                            const CivilTime& first, const CivilTime& last) {
+  EventsRead read;
   EventsRequest request;
   request.sources = sources.data();
   request.source_count = sources.size();
@@ -124,6 +129,26 @@ std::vector<EventsOfDay> EventsByDay(const Events& events, std::int64_t first, s
     days.back().events.push_back(entry.event);
   }
   return days;
+}
+
+const EventsOfDay* EventPages::Day(std::int64_t day) const {
+  const auto it = std::lower_bound(days.begin(), days.end(), day,
+                                   [](const EventsOfDay& d, std::int64_t n) { return d.day < n; });
+  return it != days.end() && it->day == day ? &*it : nullptr;
+}
+
+CivilTime CivilDay(std::int64_t day) {
+  day += 719468;
+  const std::int64_t era = (day >= 0 ? day : day - 146096) / 146097;
+  const auto doe = static_cast<int>(day - era * 146097);                  // [0, 146096]
+  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
+  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
+  const int mp = (5 * doy + 2) / 153;                                     // [0, 11]
+  CivilTime t;
+  t.day = doy - (153 * mp + 2) / 5 + 1;  // [1, 31]
+  t.month = mp < 10 ? mp + 3 : mp - 9;   // [1, 12]
+  t.year = static_cast<std::int32_t>(yoe + era * 400 + (t.month <= 2));
+  return t;
 }
 
 bool IsKnownTimeZone(std::string_view name) {

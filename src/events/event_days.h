@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,11 @@ EventsRead ReadEvents(const std::vector<std::string>& files, const CivilTime& fi
 EventsRead ReadEventsWith(const EventsModule& module, const std::vector<std::string>& files,
                           const CivilTime& first, const CivilTime& last);
 
+// Reads as ReadEvents does from sources that may be bytes already read
+// (EventsSource::data).
+EventsRead ReadEventSources(const EventsModule& module, const std::vector<EventsSource>& sources,
+                            const CivilTime& first, const CivilTime& last);
+
 // The Debian package a missing module's libraries come from.
 inline constexpr std::string_view kEventsPackage = "libical3";
 
@@ -65,6 +71,22 @@ std::int64_t DayNumber(int year, int month, int day);
 // ending at 00:00 ends on the day before; one without length shows on its
 // start day.
 std::vector<EventsOfDay> EventsByDay(const Events& events, std::int64_t first, std::int64_t last);
+
+// The events that pages show, by day.
+struct EventPages {
+  Events events;
+  std::vector<EventsOfDay> days;  // in day order
+
+  // Returns the events of the day (a day number), or null when it has none.
+  const EventsOfDay* Day(std::int64_t day) const;
+};
+
+// Gives the events of the days first..last (day numbers, inclusive), for the
+// pages of those days; what it gives stays valid until its next call.
+using EventsLookup = std::function<const EventPages&(std::int64_t first, std::int64_t last)>;
+
+// Returns the civil date of a day number.
+CivilTime CivilDay(std::int64_t day);
 
 // Returns true for a zone name the system's zone data knows (an IANA name
 // such as Europe/Berlin, or UTC), as TZ would take it.
