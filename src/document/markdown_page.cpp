@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "document/event_lines.h"
 #include "document/markup.h"
 
 namespace velm {
@@ -74,7 +75,9 @@ void WriteMarkdownPage(Runtime& rt, const MonthPage& page) {
   const TextTable table = GridTable(page, [&](const PageDay& day) {
     label.clear();
     AppendDate(label, page.year, page.month, day.day);
-    return "[" + std::to_string(day.day) + "][" + label + "]";
+    // A day with events is bold.
+    const char* bold = day.events.empty() ? "" : "**";
+    return bold + ("[" + std::to_string(day.day) + "][" + label + "]") + bold;
   });
   WriteTableRow(rt, table.rows.front(), table.widths);
   std::string rule = "|";
@@ -103,6 +106,10 @@ void WriteMarkdownPage(Runtime& rt, const MonthPage& page) {
     if (const std::string week = WeekLine(page, i); !week.empty()) {
       WriteLfLine(rt, "");
       WriteLfLine(rt, week);
+    }
+    if (!day.events.empty()) {
+      WriteLfLine(rt, "");
+      for (const DayEvent& event : day.events) WriteLfLine(rt, MarkdownEventItem(event));
     }
     if (!day.body.empty()) {
       WriteLfLine(rt, "");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/event_lines.h"
 #include "document/markup.h"
 #include "language/utf8.h"
 
@@ -34,7 +35,10 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page) {
   WriteLfLine(rt, "#+OPTIONS: toc:nil");
   WriteLfLine(rt, "* " + MonthTitle(page));
   WriteLfLine(rt, "");
-  TextTable table = GridTable(page, [](const PageDay& day) { return std::to_string(day.day); });
+  // A day with events is bold.
+  TextTable table = GridTable(page, [](const PageDay& day) {
+    return day.events.empty() ? std::to_string(day.day) : "*" + std::to_string(day.day) + "*";
+  });
   // The cookie row stands under the header rule; its cells count for the
   // columns' widths.
   constexpr std::string_view kRightCookie = "<r>";
@@ -60,6 +64,15 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page) {
     WriteLfLine(rt, heading);
     if (const std::string week = WeekLine(page, i); !week.empty()) WriteLfLine(rt, week);
     for (const std::string& line : day.body) WriteLfLine(rt, line);
+    // The events after the body, which is the day's own text.
+    for (const DayEvent& event : day.events) {
+      WriteLfLine(rt, "*** " + OrgEventHeading(event, stamp));
+      if (const std::string location = OrgLocation(event.location); !location.empty()) {
+        WriteLfLine(rt, ":PROPERTIES:");
+        WriteLfLine(rt, ":LOCATION: " + location);
+        WriteLfLine(rt, ":END:");
+      }
+    }
   }
 }
 

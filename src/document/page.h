@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "events/events.h"
 #include "language/names.h"
 #include "language/page_words.h"
 
@@ -30,9 +31,15 @@ namespace velm {
 // The first column of the grid.
 enum class WeekStart { kSunday, kMonday };
 
-// One event of a day, as a page shows it.
+// One event of a day, as a page shows it (--events).
 struct DayEvent {
-  std::string summary;
+  std::string summary;   // the calendar's text, unchecked: each writer guards it
+  std::string location;  // empty when the event has none
+  CivilTime start;       // in the shown zone
+  CivilTime end;         // exclusive; the start for an event without length
+  bool all_day = false;
+  bool from_before = false;  // it began on an earlier day
+  bool into_after = false;   // it goes on into a later day
 };
 
 struct PageDay {

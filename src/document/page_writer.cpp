@@ -12,6 +12,26 @@
 
 namespace velm {
 
+namespace {
+
+// Gives each day of the page its events, in the order the day shows them.
+void AddEvents(MonthPage& page, const EventsLookup& lookup) {
+  const std::int64_t first = DayNumber(page.year, page.month, 1);
+  const EventPages& found = lookup(first, first + page.length - 1);
+  for (PageDay& day : page.days) {
+    const EventsOfDay* events = found.Day(first + day.day - 1);
+    if (events == nullptr) continue;
+    for (const DayOccurrence& on_day : events->events) {
+      const EventOccurrence& o = found.events.occurrences[on_day.occurrence];
+      const EventText& text = found.events.texts[o.text];
+      day.events.push_back({text.summary, text.location, o.start, o.end, o.all_day != 0,
+                            on_day.from_before, on_day.into_after});
+    }
+  }
+}
+
+}  // namespace
+
 std::string PageOptionsFault(const PageOptions& options) {
   if (options.format == PageFormat::kMarkdown) {
     if (std::string fault = MarkdownBodyFault(options.body); !fault.empty()) {
@@ -45,6 +65,7 @@ MonthPage BuildPage(float month, float year, const PageOptions& options) {
     }
     day.body = options.body;
   }
+  if (options.events && page.length > 0) AddEvents(page, options.events);
   return page;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/event_lines.h"
 #include "document/text_layout.h"
 #include "language/utf8.h"
 #include "numbers/numbers.h"
@@ -19,6 +20,8 @@ constexpr Separator kEnd = Separator::kEnd;
 constexpr int kGap = 3;        // blanks after each cell
 constexpr int kNameWidth = 2;  // the narrowest column: two digits
 constexpr std::string_view kJournalTail = "-- ";
+constexpr std::string_view kEventMark = "*";     // after a grid day that has events
+constexpr std::string_view kEventIndent = "  ";  // before each event line under a day
 
 // What a line ends with: a plain line end, or one that the original line
 // ends double with a CR (grid rows that end a week, the journal's lines).
@@ -35,6 +38,7 @@ struct Writer {
   LineEnds line_ends;
   bool week_numbers;
   int name_width;  // the width of a grid column's names and numbers
+  bool marks;      // days with events are marked in the grid (the file, not the screen)
 
   // The width of the week-number column: two digits, or its header's.
   int WeekWidth() const { return std::max(kNameWidth, DisplayWidth(words.week_header)); }
@@ -114,8 +118,16 @@ void WriteGrid(const Writer& w, const MonthPage& page) {
     }
     int c = first;
     for (; c < 7 && row.cells[static_cast<std::size_t>(c)] != 0; ++c) {
-      PrintFormatted(w.rt, w.channel, cell_format,
-                     static_cast<float>(row.cells[static_cast<std::size_t>(c)]), kContinue);
+      const int number = row.cells[static_cast<std::size_t>(c)];
+      if (w.marks && static_cast<std::size_t>(number) <= page.days.size() &&
+          !page.days[static_cast<std::size_t>(number - 1)].events.empty()) {
+        // A day with events: kEventMark in the first blank after its number.
+        PrintFormatted(w.rt, w.channel, std::string(static_cast<std::size_t>(w.name_width), '#'),
+                       static_cast<float>(number), kContinue);
+        w.Text(std::string(kEventMark) + std::string(kGap - 1, ' '));
+      } else {
+        PrintFormatted(w.rt, w.channel, cell_format, static_cast<float>(number), kContinue);
+      }
     }
     if (c == 7) w.LineEnd(End::kDoubled);
   }
@@ -147,6 +159,9 @@ void WriteJournal(const Writer& w, const MonthPage& page, bool screen) {
     }
     w.Line(screen ? TextDayLine(day, w.names) : day.heading, End::kDoubled);
     if (!screen) {
+      for (const DayEvent& event : day.events) {
+        w.Line(std::string(kEventIndent) + PlainEventLine(event), End::kDoubled);
+      }
       for (const std::string& line : day.body) w.Line(line, End::kDoubled);
     }
   }
@@ -156,7 +171,7 @@ void WriteJournal(const Writer& w, const MonthPage& page, bool screen) {
 // ends.
 Writer ScreenWriter(Runtime& rt) {
   static const PageWords kEnglish;
-  return {rt, kScreen, TextNames(), kEnglish, {}, LineEnds::kCrLf, false, kNameWidth};
+  return {rt, kScreen, TextNames(), kEnglish, {}, LineEnds::kCrLf, false, kNameWidth, false};
 }
 
 int WidestName(const CalendarNames& names) {
@@ -175,7 +190,8 @@ std::string TextDayLine(const PageDay& day, const CalendarNames& names) {
 void WriteTextPage(Runtime& rt, const MonthPage& page, LineEnds line_ends) {
   const CalendarNames& names = *page.names;
   const Writer file{
-      rt, kFile, names, page.words, page.title, line_ends, page.week_numbers, WidestName(names)};
+      rt,  kFile, names, page.words, page.title, line_ends, page.week_numbers, WidestName(names),
+      true};
   const Writer screen = ScreenWriter(rt);
   if (rt.has_screen) ClearScreen(rt.console);
   WriteGrid(file, page);
