@@ -91,6 +91,8 @@ struct Planner {
   bool monday = false, week_numbers = false;
   std::vector<std::string> body{};
   bool to_standard_output = false;
+  bool right_to_left = false;      // the locale's script: the grid's weeks run from the right
+  std::string week_word = "Week";  // the journal's week lines: "Week 9"
 };
 
 // The journal lines of a month: each day's heading, its Week line (on day 1
@@ -107,25 +109,45 @@ std::vector<std::string> JournalLines(const Planner& p, year_month month) {
                                            static_cast<int>(static_cast<unsigned>(date.month())),
                                            static_cast<int>(static_cast<unsigned>(date.day()))));
     if (p.week_numbers && (d == sys_days(month / 1) || weekday(d) == start)) {
-      lines.push_back("Week " + std::to_string(IsoWeek(d)));
+      lines.push_back(p.week_word + " " + std::to_string(IsoWeek(d)));
     }
     lines.insert(lines.end(), p.body.begin(), p.body.end());
   }
   return lines;
 }
 
-// The grid's numbers in reading order: each week's number (with week
-// numbers), then the week's days.
+// The grid's numbers as they read from left to right: each week's number
+// (with week numbers; at the right of a right-to-left grid), then the week's
+// days.
 std::vector<std::string> GridNumbers(const Planner& p, year_month month) {
   std::vector<std::string> numbers;
+  std::vector<std::string> week;
+  const auto end_week = [&] {
+    if (p.right_to_left) std::reverse(week.begin(), week.end());
+    numbers.insert(numbers.end(), week.begin(), week.end());
+    week.clear();
+  };
   const weekday start = p.monday ? Monday : Sunday;
   for (sys_days d = sys_days(month / 1); year_month_day(d).month() == month.month(); d += days(1)) {
+    if (d != sys_days(month / 1) && weekday(d) == start) end_week();
     if (p.week_numbers && (d == sys_days(month / 1) || weekday(d) == start)) {
-      numbers.push_back(std::to_string(IsoWeek(d)));
+      week.push_back(std::to_string(IsoWeek(d)));
     }
-    numbers.push_back(std::to_string(static_cast<unsigned>(year_month_day(d).day())));
+    week.push_back(std::to_string(static_cast<unsigned>(year_month_day(d).day())));
   }
+  end_week();
   return numbers;
+}
+
+// The text without the marks of direction pdftotext puts around
+// right-to-left runs and the numbers in them (U+202A..U+202E).
+std::string WithoutDirectionMarks(std::string text) {
+  for (const char* mark : {"\u202A", "\u202B", "\u202C", "\u202D", "\u202E"}) {
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
+      text.erase(at, std::string(mark).size());
+    }
+  }
+  return text;
 }
 
 // The journal pages of a month: each day a block of rows (a page's rows
@@ -241,6 +263,15 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
        .sheet = kLetter,
        .first = 2024y / February,
        .body = long_body},
+      {.what = "Hebrew, right to left",
+       .args = {"--locale=he_IL.UTF-8", "-m", "-w", "--paper=letter", "3", "2026"},
+       .sheet = kLetter,
+       .locale = "he_IL.UTF-8",
+       .first = 2026y / March,
+       .monday = true,
+       .week_numbers = true,
+       .right_to_left = true,
+       .week_word = "\u05E9\u05D1\u05D5\u05E2"},  // Hebrew's "week"
       {.what = "one day a page",
        .args = {"--days-per-page=1", "--paper=a4", "4", "2026"},
        .sheet = {"a4", 210 * kMm, 297 * kMm, 37, 1},
@@ -290,7 +321,7 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
 
     const VelmOutcome text = Shell("pdftotext -layout planner.pdf -");
     ASSERT_EQ(text.status, 0) << text.err;
-    const std::vector<std::string> page_texts = Split(text.out, '\f');
+    const std::vector<std::string> page_texts = Split(WithoutDirectionMarks(text.out), '\f');
     ASSERT_EQ(static_cast<int>(page_texts.size()), pages);
     std::size_t at = 0;
     for (int m = 0; m < p.months; ++m) {
@@ -320,7 +351,17 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
         EXPECT_EQ(lines.front(), title);
         journal.insert(journal.end(), lines.begin() + 1, lines.end());
       }
-      EXPECT_EQ(journal, JournalLines(p, month));
+      std::vector<std::string> expected = JournalLines(p, month);
+      if (p.right_to_left) {
+        // pdftotext reads a right-to-left line with blanks between some of
+        // its letters and the comma after the number beside it: the letters
+        // and digits must come in order.
+        for (auto* lines : {&journal, &expected}) {
+          for (std::string& line : *lines)
+            std::erase_if(line, [](char c) { return c == ' ' || c == ','; });
+        }
+      }
+      EXPECT_EQ(journal, expected);
     }
 
     const VelmOutcome check = Shell("qpdf --check planner.pdf");

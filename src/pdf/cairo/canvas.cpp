@@ -40,6 +40,10 @@ Text::Text(Canvas& canvas, std::string_view text, double size, Weight weight, do
   pango_font_metrics_unref(metrics);
 }
 
+bool Text::right_to_left() const {
+  return pango_layout_get_line_readonly(layout_.get(), 0)->resolved_dir == PANGO_DIRECTION_RTL;
+}
+
 int Text::line_count() const { return pango_layout_get_line_count(layout_.get()); }
 
 void Text::DrawLine(int i, double x, double baseline) const {

@@ -61,6 +61,9 @@ class Text {
        Align align = Align::kStart);
 
   int line_count() const;
+  // Whether the text's first line runs right to left (its first letter with
+  // a direction is of a right-to-left script: Hebrew, Arabic...).
+  bool right_to_left() const;
   // Draws line i with its left edge of the box at x and its baseline at y.
   void DrawLine(int i, double x, double baseline) const;
   // The width of line i, in points.

@@ -30,23 +30,33 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
   title.Draw(g.left(), g.top());
   double y = g.top() + title.line_height() + g.title_size * 0.5;
 
-  // The columns: the week numbers' (when shown), then seven of one width.
+  // The columns: the week numbers' (when shown), then seven of one width;
+  // in a right-to-left script the week runs from the right, the week
+  // numbers at the right.
   const bool weeks = !month.week_header.empty();
-  const double grid_left = g.left() + (weeks ? g.week_column : 0);
-  const double column = (g.right() - grid_left) / 7;
+  const bool rtl =
+      Text(canvas, month.header[0], g.header_size, Weight::kBold, width, Fit::kEllipsis)
+          .right_to_left();
+  const double grid_left = g.left() + (weeks && !rtl ? g.week_column : 0);
+  const double grid_right = g.right() - (weeks && rtl ? g.week_column : 0);
+  const double week_left = rtl ? grid_right + g.cell_padding : g.left();
+  const double column = (grid_right - grid_left) / 7;
+  const auto column_left = [&](int c) {
+    return rtl ? grid_right - (c + 1) * column : grid_left + c * column;
+  };
 
   const double header_height = g.header_size * 2;
   const double header_baseline = y + header_height * 0.7;
   for (int c = 0; c < 7; ++c) {
     const Text name(canvas, month.header[static_cast<std::size_t>(c)], g.header_size, Weight::kBold,
                     column - 2 * g.cell_padding, Fit::kEllipsis, Align::kCentre);
-    name.DrawLine(0, grid_left + c * column + g.cell_padding, header_baseline);
+    name.DrawLine(0, column_left(c) + g.cell_padding, header_baseline);
   }
   if (weeks) {
     cairo_set_source_rgb(cr, kWeekGrey, kWeekGrey, kWeekGrey);
     const Text header(canvas, month.week_header, g.header_size * 0.9, Weight::kRegular,
                       g.week_column - g.cell_padding, Fit::kEllipsis);
-    header.DrawLine(0, g.left(), header_baseline);
+    header.DrawLine(0, week_left, header_baseline);
     cairo_set_source_rgb(cr, 0, 0, 0);
   }
   y += header_height;
@@ -65,19 +75,23 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
       cairo_set_source_rgb(cr, kWeekGrey, kWeekGrey, kWeekGrey);
       const Text week(canvas, row.week, g.number_size * 0.75, Weight::kRegular,
                       g.week_column - g.cell_padding, Fit::kEllipsis);
-      week.DrawLine(0, g.left(), baseline);
+      week.DrawLine(0, week_left, baseline);
       cairo_set_source_rgb(cr, 0, 0, 0);
     }
     for (int c = 0; c < 7; ++c) {
       const GridCell& cell = row.cells[static_cast<std::size_t>(c)];
       if (cell.day == 0) continue;
-      const double left = grid_left + c * column;
+      // The number at the cell's first corner, the dot after it.
+      const double left = column_left(c);
       const Text number(canvas, std::to_string(cell.day), g.number_size, Weight::kBold,
-                        column - 2 * g.cell_padding, Fit::kEllipsis);
+                        column - 2 * g.cell_padding, Fit::kEllipsis,
+                        rtl ? Align::kRight : Align::kStart);
       number.DrawLine(0, left + g.cell_padding, baseline);
       if (cell.marked) {
-        marks.push_back({left + g.cell_padding + number.LineWidth(0) + radius * 2.5,
-                         baseline - g.number_size * 0.35});
+        const double after = number.LineWidth(0) + radius * 2.5;
+        marks.push_back(
+            {rtl ? left + column - g.cell_padding - after : left + g.cell_padding + after,
+             baseline - g.number_size * 0.35});
       }
     }
   }
@@ -96,10 +110,10 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
   }
   for (std::size_t r = 1; r < month.rows.size(); ++r) {
     const double line = y + static_cast<double>(r) * row_height;
-    StrokeLine(cr, grid_left, line, g.right(), line);
+    StrokeLine(cr, grid_left, line, grid_right, line);
   }
   cairo_set_line_width(cr, 0.9);
-  cairo_rectangle(cr, grid_left, y, g.right() - grid_left, g.bottom() - y);
+  cairo_rectangle(cr, grid_left, y, grid_right - grid_left, g.bottom() - y);
   cairo_stroke(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_show_page(cr);

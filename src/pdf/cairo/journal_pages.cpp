@@ -17,6 +17,7 @@ struct TextRow {
   const Text* text;
   int line;
   Style style;
+  bool right_to_left;
 };
 
 // The pages being filled: the row the next one goes to, and whether a page
@@ -52,10 +53,14 @@ class RowCursor {
     if (text) {
       const double grey = text->style == Style::kWeek ? kQuietGrey : 0;
       cairo_set_source_rgb(cr, grey, grey, grey);
-      const double indent = text->style == Style::kEvent ? g.text_size * 1.2 : 0;
-      if (text->style == Style::kEvent && text->line == 0) {
-        cairo_arc(cr, g.left() + g.text_size * 0.4, bottom - g.row_pitch * 0.25 - g.text_size * 0.3,
-                  g.text_size * 0.18, 0, 2 * M_PI);
+      // An event's lines stand beside a bullet, at the right of a
+      // right-to-left one.
+      const bool event = text->style == Style::kEvent;
+      const double indent = event && !text->right_to_left ? g.text_size * 1.2 : 0;
+      if (event && text->line == 0) {
+        const double inset = g.text_size * 0.4;
+        cairo_arc(cr, text->right_to_left ? g.right() - inset : g.left() + inset,
+                  bottom - g.row_pitch * 0.25 - g.text_size * 0.3, g.text_size * 0.18, 0, 2 * M_PI);
         cairo_fill(cr);
       }
       text->text->DrawLine(text->line, g.left() + indent, bottom - g.row_pitch * 0.25);
@@ -100,7 +105,10 @@ void DrawJournalPages(Canvas& canvas, const PlannerMonth& month) {
     const auto add = [&](const std::string& text, double size, Weight weight, double text_width,
                          Style style) {
       texts.emplace_back(canvas, text, size, weight, text_width, Fit::kWrap);
-      for (int i = 0; i < texts.back().line_count(); ++i) rows.push_back({&texts.back(), i, style});
+      const bool rtl = texts.back().right_to_left();
+      for (int i = 0; i < texts.back().line_count(); ++i) {
+        rows.push_back({&texts.back(), i, style, rtl});
+      }
     };
     add(day.heading, g.heading_size, Weight::kBold, width, Style::kHeading);
     if (!day.week.empty()) add(day.week, g.text_size, Weight::kRegular, width, Style::kWeek);
