@@ -115,6 +115,8 @@ TEST_F(Documents, PageOptionsShapeBothModesAlike) {
       {"--monday", "--week-numbers", "--line-ends=crlf", "--day=%A %e", "--body=- [ ] "},
       {"--format=markdown", "-m", "-w", "--body=- [ ] "},
       {"--format=org", "--day=%d.%m.%Y", "--body=Notes"},
+      {"--locale=C", "-m", "-w"},  // the locale's dates, through the module
+      {"--locale=C", "--format=org", "-w"},
   };
   for (const auto& options : option_sets) {
     for (const MonthRow& row :
