@@ -11,7 +11,6 @@
 #include <wchar.h>
 
 #include <chrono>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,17 +113,59 @@ std::vector<int> WordEnds(const std::string& line) {
   return ends;
 }
 
+// Returns the text with every piece that runs from a start to the next end
+// (both included) taken out, for the starts that the test accepts.
+std::string WithoutPieces(std::string text, std::string_view start, std::string_view end,
+                          bool (*accept)(std::string_view piece)) {
+  for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at)) {
+    const std::size_t stop = text.find(end, at + start.size());
+    if (stop == std::string::npos) break;
+    const std::size_t size = stop + end.size() - at;
+    if (accept(std::string_view(text).substr(at, size))) {
+      text.erase(at, size);
+    } else {
+      at += start.size();
+    }
+  }
+  return text;
+}
+
+bool Anything(std::string_view) { return true; }
+
+// An org timestamp: "<2026-01-01 Thu>".
+bool IsTimestamp(std::string_view piece) {
+  if (piece.size() < 12 || piece[5] != '-' || piece[8] != '-') return false;
+  for (const std::size_t i : {1, 2, 3, 4, 6, 7, 9, 10}) {
+    if (piece[i] < '0' || piece[i] > '9') return false;
+  }
+  return true;
+}
+
 // The day headings of a markdown or org page: the text after "## " and the
 // anchor velm writes at its start, or after "** " and before the timestamp.
 std::vector<std::string> DayHeadings(const std::string& page, bool org) {
-  static const std::regex kMarkdown(R"(^## (?:<a id="[^"]*"></a>)?(.*)$)");
-  static const std::regex kOrg(R"(^\*\* (.*?)(?: <[0-9]{4}-[0-9]{2}-[0-9]{2}[^>]*>)?$)");
   std::vector<std::string> headings;
-  for (const std::string& line : Lines(page)) {
-    std::smatch m;
-    if (std::regex_match(line, m, org ? kOrg : kMarkdown)) headings.push_back(m[1]);
+  for (std::string line : Lines(page)) {
+    if (!line.starts_with(org ? "** " : "## ")) continue;
+    line = org ? WithoutPieces(line.substr(3), "<", ">", IsTimestamp)
+               : WithoutPieces(line.substr(3), "<a id=\"", "</a>", Anything);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    headings.push_back(line);
   }
   return headings;
+}
+
+// Returns whether the word stands in the text as a whole word ("Mon" is not
+// in "Montag").
+bool HasWord(const std::string& text, const std::string& word) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const std::size_t after = at + word.size();
+    if ((at == 0 || !letter(text[at - 1])) && (after == text.size() || !letter(text[after]))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // velm's own English words, and the English names of months and days, each
@@ -138,10 +179,9 @@ const std::vector<std::string> kEnglishWords = {
 // The page without the markup a reader does not show: markdown anchors and
 // link targets, org timestamps.
 std::string ShownText(std::string page) {
-  page = std::regex_replace(page, std::regex(R"(<a id="[^"]*"></a>)"), "");
-  page = std::regex_replace(page, std::regex(R"(\]: #\S+)"), "]:");
-  page = std::regex_replace(page, std::regex(R"(<[0-9]{4}-[0-9]{2}-[0-9]{2}[^>]*>)"), "");
-  return page;
+  page = WithoutPieces(page, "<a id=\"", "</a>", Anything);
+  page = WithoutPieces(page, "]: #", "\n", Anything);
+  return WithoutPieces(page, "<", ">", IsTimestamp);
 }
 
 class LocalePages : public ::testing::TestWithParam<Locale> {
@@ -211,7 +251,7 @@ TEST_P(LocalePages, NoEnglishWordOfVelmsIsLeft) {
     SCOPED_TRACE(args[args.size() - 3]);
     const std::string shown = ShownText(Run(args));
     for (const std::string& word : kEnglishWords) {
-      EXPECT_FALSE(std::regex_search(shown, std::regex("\\b" + word + "\\b"))) << word;
+      EXPECT_FALSE(HasWord(shown, word)) << word;
     }
   }
 }
