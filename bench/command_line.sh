@@ -5,9 +5,13 @@
 #  2. -n N months from January -999 into one file, N from 1 to every month
 #     of -999..9999 (131,988, about 85 MB): median wall time, CPU time, peak
 #     memory and size, and the time per month, so growth shows.
-#  3. --split of 1,200 months into 1,200 files, new files and replaced ones.
-# Replacing an old file waits for its new data to reach the disk before the
-# rename; a new file does not. So the runs of part 2 after its first (each
+#  3. --split of 1,200 months into 1,200 files, new files and replaced ones,
+#     in the folder and again on the current folder's file system (its type
+#     shown): the replaced files' median wall time against the new ones'.
+#     The target: within 2x on ext4.
+# Replacing old files waits for their new data to reach the disk before the
+# renames, all of them at once (their write-outs started together, then
+# fdatasync by several threads); new files do not. So the runs of part 2 after its first (each
 # replaces the file) and the replaced files of part 3 show that wait when
 # the folder is on a disk, and nothing of it on tmpfs.
 # Parts 2 and 3 run pinned to one core (taskset, when there is one). The
@@ -81,16 +85,25 @@ for n in 1 10 100 1000 10000 100000 131988; do
 done
 
 echo
-echo "== 3. --split -n 1200 1 2000 into 1,200 files, pinned"
-split_run() {
-  "${pin[@]}" "$velm" --split -n 1200 1 2000 -o "$work/split/%Y-%m.txt"
+echo "== 3. --split -n 1200 1 2000 into 1,200 files, pinned (5 runs each)"
+split_in() {
+  local folder=$1
+  split_run() { "${pin[@]}" "$velm" --split -n 1200 1 2000 -o "$folder/split/%Y-%m.txt"; }
+  : > "$work/new.us"; : > "$work/old.us"
+  for ((i = 0; i < 5; i++)); do
+    rm -rf "$folder/split"; mkdir "$folder/split"
+    wall_us split_run >> "$work/new.us"
+    wall_us split_run >> "$work/old.us"
+  done
+  local new_us old_us
+  new_us=$(median < "$work/new.us")
+  old_us=$(median < "$work/old.us")
+  echo "$(findmnt -n -o FSTYPE --target "$folder" 2>/dev/null || stat -f -c %T "$folder") ($folder):"
+  echo "  new files:      median wall $(awk -v u="$new_us" 'BEGIN {print u / 1000}') ms," \
+    "$(find "$folder/split" -type f | wc -l) files, peak RSS $(peak_kib "${pin[@]}" "$velm" --split -n 1200 1 2000 -o "$folder/split/%Y-%m.txt") KiB"
+  echo "  replaced files: median wall $(awk -v u="$old_us" 'BEGIN {print u / 1000}') ms" \
+    "($(awk -v a="$old_us" -v b="$new_us" 'BEGIN {printf "%.2f", a / b}')x the new files'; target within 2x on ext4)"
+  rm -rf "$folder/split"
 }
-: > "$work/new.us"; : > "$work/old.us"
-for ((i = 0; i < 5; i++)); do
-  rm -rf "$work/split"; mkdir "$work/split"
-  wall_us split_run >> "$work/new.us"
-  wall_us split_run >> "$work/old.us"
-done
-echo "new files:      median wall $(awk -v u="$(median < "$work/new.us")" 'BEGIN {print u / 1000}') ms," \
-  "$(find "$work/split" -type f | wc -l) files, peak RSS $(peak_kib "${pin[@]}" "$velm" --split -n 1200 1 2000 -o "$work/split/%Y-%m.txt") KiB"
-echo "replaced files: median wall $(awk -v u="$(median < "$work/old.us")" 'BEGIN {print u / 1000}') ms"
+split_in "$work"
+split_in "$disk"

@@ -67,27 +67,28 @@ struct Destination {
   std::string Subject() const { return name == "-" ? "write error" : name; }
 };
 
-void ReportFailure(const Destination& destination, int error) {
-  ReportError(destination.Subject() + ": " + std::strerror(error));
+// The report of a failure (the line after "velm: "), for the destination.
+std::string Failure(const Destination& destination, int error) {
+  return destination.Subject() + ": " + std::strerror(error);
 }
 
-void ReportOpenFault(const Destination& destination, const OpenFault& fault) {
-  std::string reason = std::strerror(fault.error);
+std::string OpenFailure(const Destination& destination, const OpenFault& fault) {
+  std::string line = Failure(destination, fault.error);
   if (!fault.folder.empty()) {
-    reason +=
+    line +=
         " (the temporary file needs write permission on the folder " + Quote(fault.folder) + ")";
   }
-  ReportError(destination.Subject() + ": " + reason);
+  return line;
 }
 
 // Writes the months [first, first + count) (counted from January of the first
-// year) into one destination, safely. Returns 0 or 1 after a report.
-int WriteDestination(const Destination& destination, long first, long count,
-                     const Options& options) {
+// year) into one destination, safely, the file then waiting in pending to be
+// put in place. Returns the report of a failure, or the empty text.
+std::string WriteDestination(const Destination& destination, long first, long count,
+                             const Options& options, PendingFiles& pending) {
   OutputFile file;
   if (const OpenFault fault = file.Open(destination.name, options.no_clobber); fault.error != 0) {
-    ReportOpenFault(destination, fault);
-    return 1;
+    return OpenFailure(destination, fault);
   }
   Runtime rt;
   rt.has_screen = false;  // the document alone: no echo, no screen
@@ -108,30 +109,24 @@ int WriteDestination(const Destination& destination, long first, long count,
       rt.files[kChannel].reset();
     }
     file.Abandon();
-    ReportFailure(destination, host.error != 0                   ? host.error
-                               : error.code() == code::kDiskFull ? ENOSPC
-                                                                 : EIO);
-    return 1;
+    return Failure(destination, host.error != 0                   ? host.error
+                                : error.code() == code::kDiskFull ? ENOSPC
+                                                                  : EIO);
   }
-  if (const int error = file.Commit(); error != 0) {
-    ReportFailure(destination, error);
-    return 1;
-  }
-  return 0;
+  file.Finish(pending, destination.name);
+  return {};
 }
 
 // Writes the months [first, first + count) as a printable planner into one
-// destination, safely. Returns 0 or 1 after a report.
-int WritePlanner(const Destination& destination, long first, long count, const Options& options) {
+// destination, safely, the file then waiting in pending to be put in place.
+// Returns the report of a failure, or the empty text.
+std::string WritePlanner(const Destination& destination, long first, long count,
+                         const Options& options, PendingFiles& pending) {
   pdf::PlannerWriter writer;
-  if (std::string fault = writer.Open(); !fault.empty()) {
-    ReportError(fault);
-    return 1;
-  }
+  if (std::string fault = writer.Open(); !fault.empty()) return fault;
   OutputFile file;
   if (const OpenFault fault = file.Open(destination.name, options.no_clobber); fault.error != 0) {
-    ReportOpenFault(destination, fault);
-    return 1;
+    return OpenFailure(destination, fault);
   }
   const pdf::PlannerSettings settings{
       .paper = options.paper ? *options.paper : pdf::ChoosePaper(pdf::SystemPaperSources()),
@@ -154,20 +149,34 @@ int WritePlanner(const Destination& destination, long first, long count, const O
   if (close(file.fd()) != 0 && errno != EINTR && fault.empty()) fault = std::strerror(errno);
   if (!fault.empty()) {
     file.Abandon();
-    ReportError(destination.Subject() + ": " + fault);
-    return 1;
+    return destination.Subject() + ": " + fault;
   }
-  if (const int error = file.Commit(); error != 0) {
-    ReportFailure(destination, error);
-    return 1;
-  }
-  return 0;
+  file.Finish(pending, destination.name);
+  return {};
 }
 
-int WriteDocuments(const Destination& destination, long first, long count, const Options& options) {
+std::string WriteDocuments(const Destination& destination, long first, long count,
+                           const Options& options, PendingFiles& pending) {
   return options.page.format == PageFormat::kPdf
-             ? WritePlanner(destination, first, count, options)
-             : WriteDestination(destination, first, count, options);
+             ? WritePlanner(destination, first, count, options, pending)
+             : WriteDestination(destination, first, count, options, pending);
+}
+
+// Puts the files waiting in pending in place; returns 0, or 1 after
+// reporting the first that failed.
+int PutInPlace(PendingFiles& pending) {
+  const PendingFiles::Failure failure = pending.Commit();
+  if (failure.error == 0) return 0;
+  ReportError(Failure({failure.name}, failure.error));
+  return 1;
+}
+
+// Ends a run whose destination failed: the files written before it are put
+// in place, then the failure is reported (after theirs, should one of them
+// fail too). Returns 1.
+int EndWithFailure(PendingFiles& pending, const std::string& failure) {
+  if (PutInPlace(pending) == 0) ReportError(failure);
+  return 1;
 }
 
 }  // namespace
@@ -192,16 +201,24 @@ int RunDocuments(const Options& options) {
   }
   const long first = (options.first_year - kFirstYear) * 12L + (options.first_month - 1);
   const std::string output = options.output.empty() ? "-" : options.output;
+  // The files wait to be put in place together: one wait for the disk for
+  // all of those that replace old ones.
+  PendingFiles pending;
   if (!options.split) {
-    return WriteDocuments({output}, first, options.months, options);
+    const std::string failure = WriteDocuments({output}, first, options.months, options, pending);
+    return failure.empty() ? PutInPlace(pending) : EndWithFailure(pending, failure);
   }
   for (long i = first; i < first + options.months; ++i) {
+    if (pending.Full() && PutInPlace(pending) != 0) return 1;
     const int month = static_cast<int>(i % 12) + 1;
     const int year = static_cast<int>(i / 12) + kFirstYear;
     const Destination destination{ExpandSplitPattern(output, month, year)};
-    if (WriteDocuments(destination, i, 1, options) != 0) return 1;
+    if (const std::string failure = WriteDocuments(destination, i, 1, options, pending);
+        !failure.empty()) {
+      return EndWithFailure(pending, failure);
+    }
   }
-  return 0;
+  return PutInPlace(pending);
 }
 
 std::string HelpText() {

@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "console/descriptor.h"
@@ -23,15 +26,16 @@ namespace velm {
 namespace {
 
 // The temporary files the signal handler removes: each one's folder and its
-// name in it. Changed only with the ending signals blocked, so the handler
-// sees whole names. The list's storage is owned by the main path; the
-// handler only reads it.
+// name in it, in slots; a slot whose name is empty is free. Changed only
+// with the ending signals blocked, so the handler sees whole names. The
+// list's storage is owned by the main path; the handler only reads it.
 constexpr std::size_t kTemporaryNameSize = sizeof kTemporaryPrefix + 6;  // ".velm-XXXXXX" and NUL
 struct Temporary {
   int folder = -1;
   char name[kTemporaryNameSize] = {};
 };
 std::vector<Temporary> g_storage;
+std::size_t g_live = 0;  // the slots in use
 const Temporary* volatile g_temporaries = nullptr;
 volatile sig_atomic_t g_temporary_count = 0;
 
@@ -43,7 +47,9 @@ volatile sig_atomic_t g_temporary_count = 0;
 // action has one.
 extern "C" void RemoveTemporariesAndEnd(int signal_number) {
   const Temporary* const list = g_temporaries;
-  for (sig_atomic_t i = 0; i < g_temporary_count; ++i) unlinkat(list[i].folder, list[i].name, 0);
+  for (sig_atomic_t i = 0; i < g_temporary_count; ++i) {
+    if (list[i].name[0] != '\0') unlinkat(list[i].folder, list[i].name, 0);
+  }
   if (EndingOf(signal_number) != SignalEnding::kAsTheSignal) _exit(128 + signal_number);
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
@@ -67,26 +73,26 @@ class SignalsHeld {
   sigset_t saved_;
 };
 
-// Puts a temporary on the handler's list; the ending signals must be held.
-void Register(int folder, const std::string& name) {
+// Puts a temporary on the handler's list and returns its slot; the ending
+// signals must be held.
+std::size_t Register(int folder, const std::string& name) {
   Temporary entry;
   entry.folder = folder;
   std::memcpy(entry.name, name.c_str(), std::min(name.size() + 1, sizeof entry.name));
   g_storage.push_back(entry);
+  ++g_live;
   g_temporaries = g_storage.data();
   g_temporary_count = static_cast<sig_atomic_t>(g_storage.size());
+  return g_storage.size() - 1;
 }
 
 // Takes a temporary off the handler's list; the ending signals must be held.
-void Unregister(int folder, const std::string& name) {
-  for (std::size_t i = 0; i < g_storage.size(); ++i) {
-    if (g_storage[i].folder == folder && name == g_storage[i].name) {
-      g_storage[i] = g_storage.back();
-      g_storage.pop_back();
-      break;
-    }
+void Unregister(std::size_t slot) {
+  g_storage[slot].name[0] = '\0';
+  if (--g_live == 0) {
+    g_temporary_count = 0;
+    g_storage.clear();
   }
-  g_temporary_count = static_cast<sig_atomic_t>(g_storage.size());
 }
 
 // The folder of a path ("." when it has none).
@@ -277,9 +283,10 @@ int OutputFile::MakeTemporary(const struct stat& old, bool exists) {
                 0600);
     if (fd < 0 && (errno != EEXIST || attempt == 100)) return errno;
     if (fd < 0) continue;
-    Register(folder_fd_, temporary);
+    slot_ = Register(folder_fd_, temporary);
   }
   temporary_ = temporary;
+  replaces_ = exists;
 
   // The new file takes the old one's owner and group where velm may give
   // them (root may; others keep their own), then its permission bits.
@@ -300,70 +307,155 @@ int OutputFile::MakeTemporary(const struct stat& old, bool exists) {
     Abandon();
     return error;
   }
-  if (exists) {
-    sync_fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (sync_fd_ < 0) {
-      const int error = errno;
-      close(fd);
-      Abandon();
-      return error;
-    }
-  }
   fd_ = fd;
   return 0;
 }
 
-int OutputFile::Commit() {
+void OutputFile::Finish(PendingFiles& pending, const std::string& name) {
   fd_ = -1;
-  if (temporary_.empty()) return 0;
-  int result = 0;
-  if (sync_fd_ >= 0) {
-    // The rename may reach the disk before the data: without this a crash
-    // could leave the name on an empty file, the old text gone.
-    if (fdatasync(sync_fd_) != 0) result = errno;
-    close(sync_fd_);
-    sync_fd_ = -1;
+  if (temporary_.empty()) return;
+  // One descriptor for each folder the batch writes in.
+  struct stat folder {};
+  const bool known = fstat(folder_fd_, &folder) == 0;
+  std::size_t index = 0;
+  while (index < pending.folders_.size() &&
+         !(known && pending.folders_[index].device == folder.st_dev &&
+           pending.folders_[index].inode == folder.st_ino)) {
+    ++index;
   }
-  if (result != 0) {
-    Abandon();
-    return result;
-  }
-  {
+  if (index < pending.folders_.size()) {
     const SignalsHeld held;
-    const char* from = temporary_.c_str();
-    const char* to = target_.c_str();
-    if (!no_clobber_) {
-      if (renameat(folder_fd_, from, folder_fd_, to) != 0) result = errno;
-    } else if (renameat2(folder_fd_, from, folder_fd_, to, RENAME_NOREPLACE) != 0) {
-      result = errno;
-      // File systems without the flag: a hard link refuses an existing name
-      // just as surely.
-      if (result == EINVAL || result == ENOSYS) {
-        result = linkat(folder_fd_, from, folder_fd_, to, 0) == 0 ? 0 : errno;
-        if (result == 0) unlinkat(folder_fd_, from, 0);
-      }
-    }
-    if (result != 0) unlinkat(folder_fd_, from, 0);
-    Unregister(folder_fd_, temporary_);
+    g_storage[slot_].folder = pending.folders_[index].fd;
+    close(folder_fd_);
+  } else {
+    pending.folders_.push_back({.fd = folder_fd_, .device = folder.st_dev, .inode = folder.st_ino});
   }
-  temporary_.clear();
-  close(folder_fd_);
   folder_fd_ = -1;
-  return result;
+  pending.files_.push_back({.folder = index,
+                            .temporary = std::move(temporary_),
+                            .slot = slot_,
+                            .target = std::move(target_),
+                            .name = name,
+                            .replaces = replaces_,
+                            .no_clobber = no_clobber_});
+  temporary_.clear();
 }
 
 void OutputFile::Abandon() noexcept {
   fd_ = -1;
-  if (sync_fd_ >= 0) close(sync_fd_);
-  sync_fd_ = -1;
   if (!temporary_.empty()) {
     const SignalsHeld held;
     unlinkat(folder_fd_, temporary_.c_str(), 0);
-    Unregister(folder_fd_, temporary_);
+    Unregister(slot_);
     temporary_.clear();
   }
   if (folder_fd_ >= 0) close(folder_fd_);
   folder_fd_ = -1;
+}
+
+bool PendingFiles::Full() const { return files_.size() >= 4096 || folders_.size() >= 64; }
+
+int PendingFiles::Flush() {
+  std::vector<const File*> replacing;
+  for (const File& file : files_) {
+    if (file.replaces) replacing.push_back(&file);
+  }
+  const auto open_temporary = [&](const File& file) {
+    return OwnedFd(RetryInterrupted([&] {
+      return openat(folders_[file.folder].fd, file.temporary.c_str(),
+                    O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    }));
+  };
+  if (replacing.size() > 1) {
+    // Every write-out starts at once, so the disk takes them together.
+    for (const File* file : replacing) {
+      const OwnedFd opened = open_temporary(*file);
+      if (opened.get() < 0) return errno;
+      sync_file_range(opened.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+  }
+  // Then each is waited for with fdatasync, by several threads at once: the
+  // kernel joins the journal commits and the disk flushes that come
+  // together, where one after another each would wait for its own.
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> failure{0};
+  const auto flush_some = [&]() noexcept {
+    for (std::size_t i = next++; i < replacing.size(); i = next++) {
+      const OwnedFd opened = open_temporary(*replacing[i]);
+      if (opened.get() < 0 || fdatasync(opened.get()) != 0) {
+        int none = 0;
+        failure.compare_exchange_strong(none, errno);
+      }
+    }
+  };
+  constexpr std::size_t kFlushThreads = 8;
+  std::vector<std::thread> helpers;
+  try {
+    while (helpers.size() + 1 < std::min(kFlushThreads, replacing.size())) {
+      helpers.emplace_back(flush_some);
+    }
+  } catch (const std::system_error&) {
+    // No more threads: those there are, this one among them, do it all.
+  }
+  flush_some();
+  for (std::thread& helper : helpers) helper.join();
+  return failure.load();
+}
+
+PendingFiles::Failure PendingFiles::Commit() {
+  Failure failure;
+  const auto replacing =
+      std::find_if(files_.begin(), files_.end(), [](const File& file) { return file.replaces; });
+  if (replacing != files_.end()) {
+    // The renames may reach the disk before the data: without the flush a
+    // crash could leave a name on an empty file, the old text gone.
+    if (const int error = Flush(); error != 0) {
+      failure = {.name = replacing->name, .error = error};
+      Abandon();
+      return failure;
+    }
+  }
+  for (File& file : files_) {
+    const int folder = folders_[file.folder].fd;
+    const char* from = file.temporary.c_str();
+    const char* to = file.target.c_str();
+    int result = 0;
+    {
+      const SignalsHeld held;
+      if (!file.no_clobber) {
+        if (renameat(folder, from, folder, to) != 0) result = errno;
+      } else if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) != 0) {
+        result = errno;
+        // File systems without the flag: a hard link refuses an existing
+        // name just as surely.
+        if (result == EINVAL || result == ENOSYS) {
+          result = linkat(folder, from, folder, to, 0) == 0 ? 0 : errno;
+          if (result == 0) unlinkat(folder, from, 0);
+        }
+      }
+      if (result != 0) unlinkat(folder, from, 0);
+      Unregister(file.slot);
+    }
+    file.temporary.clear();
+    if (result != 0) {
+      failure = {.name = file.name, .error = result};
+      break;
+    }
+  }
+  Abandon();
+  return failure;
+}
+
+void PendingFiles::Abandon() noexcept {
+  for (File& file : files_) {
+    if (file.temporary.empty()) continue;
+    const SignalsHeld held;
+    unlinkat(folders_[file.folder].fd, file.temporary.c_str(), 0);
+    Unregister(file.slot);
+  }
+  for (const Folder& folder : folders_) close(folder.fd);
+  files_.clear();
+  folders_.clear();
 }
 
 void InstallOutputSignals() {

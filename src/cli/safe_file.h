@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 namespace velm {
 
@@ -40,6 +41,8 @@ struct OpenFault {
   std::string folder;  // for EACCES or EPERM in making the temporary: the
                        // folder it needs to write, as the user names it
 };
+
+class PendingFiles;
 
 class OutputFile {
  public:
@@ -55,16 +58,13 @@ class OutputFile {
   OpenFault Open(const std::string& name, bool no_clobber);
 
   // The descriptor to write to; whoever writes closes it (standard output
-  // included), and Commit comes after that close.
+  // included), and Finish comes after that close.
   int fd() const { return fd_; }
 
-  // Puts the complete file in place: renames the temporary over the name,
-  // after flushing its data to the disk when it replaces an old file (so a
-  // crash leaves the old text or the new, never an empty file; a new name
-  // has nothing to lose and is not waited for). Returns 0 or the errno value
-  // of the failure, after which the temporary is gone and the old file is as
-  // it was. Nothing to do when written in place.
-  int Commit();
+  // Hands the complete temporary to pending, where it waits to be put in
+  // place under name (as messages name it). Nothing to do when written in
+  // place.
+  void Finish(PendingFiles& pending, const std::string& name);
 
   // Removes the temporary file, if any; the old file stays as it was.
   void Abandon() noexcept;
@@ -79,11 +79,71 @@ class OutputFile {
   int MakeTemporary(const struct stat& old, bool exists);
 
   int fd_ = -1;
-  int sync_fd_ = -1;       // the temporary again, to flush it before it replaces an old file
   int folder_fd_ = -1;     // the folder of the file the temporary replaces
   std::string temporary_;  // the temporary's name in it; empty when written in place
+  std::size_t slot_ = 0;   // its place on the signal handler's list
   std::string target_;     // the name of the file it replaces, in the same folder
+  bool replaces_ = false;  // an old file is there
   bool no_clobber_ = false;
+};
+
+// Complete temporaries waiting to be put in place together, so that a run
+// that replaces many files waits for the disk once: the data of all of
+// them is flushed in one go (their write-outs started together, then each
+// waited for with fdatasync, several at a time), then each is renamed over
+// its name. The flush comes
+// before any rename, so a crash leaves each old file or its new text, never
+// a name on an empty file; when no old file is replaced, nothing is waited
+// for.
+class PendingFiles {
+ public:
+  PendingFiles() = default;
+  ~PendingFiles() { Abandon(); }
+  PendingFiles(const PendingFiles&) = delete;
+  PendingFiles& operator=(const PendingFiles&) = delete;
+
+  // The first failure of a commit: the file's name and the errno value.
+  struct Failure {
+    std::string name;
+    int error = 0;  // 0: every file is in place
+  };
+
+  // Returns whether the batch holds as many files (4,096) or folders (64) as
+  // it may; Commit before adding more, so that the descriptors and memory
+  // a batch holds stay bounded.
+  bool Full() const;
+
+  // Flushes the data of the files that replace old ones, then renames each
+  // over its name, in the order they came. After the first failure the
+  // files not yet in place are removed and their old files left as they
+  // were; the files before it stay in place. Returns the failure, if any.
+  Failure Commit();
+
+  // Removes every temporary waiting; the old files stay as they were.
+  void Abandon() noexcept;
+
+ private:
+  friend class OutputFile;
+  struct Folder {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  struct File {
+    std::size_t folder = 0;  // in folders_
+    std::string temporary;
+    std::size_t slot = 0;
+    std::string target;
+    std::string name;
+    bool replaces = false;
+    bool no_clobber = false;
+  };
+  // Flushes the data of every file that replaces an old one; returns 0 or
+  // the errno value of the failure.
+  int Flush();
+
+  std::vector<Folder> folders_;
+  std::vector<File> files_;
 };
 
 // Installs what output files need for the run: every ending signal removes

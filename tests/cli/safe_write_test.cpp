@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -356,12 +357,18 @@ TEST_F(SafeWrite, TheNamesOfStandardOutputWriteToItWhateverItIs) {
 bool StraceUsable() { return RunCommand({"strace", "-o", "/dev/null", "true"}).status == 0; }
 
 // The calls that make a replaced file durable, in the order velm makes them:
-// S for a flush of a file's data (fdatasync or fsync), R for a rename.
+// S for a flush of a file's data (fdatasync, fsync, or syncfs for a whole
+// file system), R for a rename.
 std::string FlushesAndRenames(const std::string& trace) {
   std::istringstream lines(ReadFile(trace));
   std::string order;
   for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("fdatasync(") || line.starts_with("fsync(")) order += 'S';
+    // With the threads followed, each line starts with its thread's id.
+    line.erase(0, line.find_first_not_of("0123456789 "));
+    if (line.starts_with("fdatasync(") || line.starts_with("fsync(") ||
+        line.starts_with("syncfs(")) {
+      order += 'S';
+    }
     if (line.starts_with("rename")) order += 'R';
   }
   return order;
@@ -369,12 +376,16 @@ std::string FlushesAndRenames(const std::string& trace) {
 
 // An old file is replaced only by a temporary whose data is on the disk:
 // the flush comes before the rename, so a crash leaves the old text or the
-// new. A new name has no old text to lose and is not flushed, so a --split
-// into new files is not slowed down by one wait on the disk per month.
-TEST_F(SafeWrite, AReplacedFileIsFlushedBeforeTheRenameANewOneIsNot) {
-  if (!StraceUsable()) GTEST_SKIP() << "strace unusable";
+// new. A new name has no old text to lose and is not flushed. A run that
+// replaces several files flushes them all before any rename, so that their
+// waits for the disk overlap instead of coming one per month.
+TEST_F(SafeWrite, ReplacedFilesAreFlushedOnceBeforeAnyRenameNewOnesAreNot) {
+  if (!StraceUsable()) {
+    if (testing::UnderCi()) FAIL() << "strace unusable under CI";
+    GTEST_SKIP() << "strace unusable";
+  }
   const std::string strace =
-      "strace -o trace -e trace=fsync,fdatasync,rename,renameat,renameat2 "
+      "strace -f -o trace -e trace=fsync,fdatasync,syncfs,rename,renameat,renameat2 "
       "-E ASAN_OPTIONS=detect_leaks=0 " +
       ShellQuote(kVelmBinary);
   WriteText(Path("old.txt"), "old");
@@ -385,7 +396,8 @@ TEST_F(SafeWrite, AReplacedFileIsFlushedBeforeTheRenameANewOneIsNot) {
     std::string order;
   };
   for (const Case& c : {Case{"1 2000 -o new.txt", "R"}, Case{"1 2000 -o old.txt", "SR"},
-                        Case{"--split -n 3 1 2000 -o m-%m.txt", "SRRSR"},
+                        Case{"--split -n 3 1 2000 -o m-%m.txt", "SSRRR"},
+                        Case{"--split -n 2 3 2000 -o m-%m.txt", "SRR"},
                         Case{"--no-clobber 1 2000 -o fresh.txt", "R"}, Case{"1 2000", ""}}) {
     SCOPED_TRACE(c.arguments);
     const VelmOutcome outcome = RunShell(Folder(), strace + " " + c.arguments + " > /dev/null");
@@ -562,19 +574,21 @@ TEST_F(SmallFileSystem, AReadOnlyFileSystemIsReportedAndLeftAlone) {
 }
 
 // How a run of velm that was sent a signal mid-write ended.
-struct SignalledRun {
-  bool caught = false;  // the signal surely came while the temporary was there
+// How a run of velm that was stopped mid-write ended.
+struct PausedRun {
+  bool caught = false;  // it surely was stopped while its temporary was there
   int status = 0;       // as waitpid gives it
   std::string temporary;
 };
 
-// Runs velm writing every month into out (about 85 MB), in folder, with the
-// signal's default disposition, stops it once its temporary is seen, sends
-// the signal and lets it go on. Under core_limit (bytes) a core may be
-// dumped into folder.
-SignalledRun SignalMidWrite(const std::string& folder, const std::string& out, int signal_number,
-                            rlim_t core_limit = 0) {
-  SignalledRun run;
+// Runs velm with the options, writing every month into out (about 85 MB),
+// in folder, with the signal's default disposition; stops it once its
+// temporary is seen, calls while_stopped with its process id and lets it
+// go on. Under core_limit (bytes) a core may be dumped into folder.
+PausedRun StopMidWrite(const std::string& folder, const std::vector<std::string>& options,
+                       const std::string& out, const std::function<void(pid_t)>& while_stopped,
+                       int signal_number = SIGTERM, rlim_t core_limit = 0) {
+  PausedRun run;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -591,7 +605,9 @@ SignalledRun SignalMidWrite(const std::string& folder, const std::string& out, i
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::vector<std::string> args{kVelmBinary, "-n", "131988", "1", "-999", "-o", out};
+  std::vector<std::string> args{kVelmBinary};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {"-n", "131988", "1", "-999", "-o", out});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -616,10 +632,26 @@ SignalledRun SignalMidWrite(const std::string& folder, const std::string& out, i
   kill(pid, SIGSTOP);
   run.caught = !seen.empty() && !Temporaries(folder).empty();
   if (run.caught) run.temporary = seen.front();
-  kill(pid, signal_number);
+  while_stopped(pid);
   kill(pid, SIGCONT);
   waitpid(pid, &run.status, 0);
   return run;
+}
+
+// --no-clobber holds until the rename: a file that appears under the name
+// while velm writes its temporary is kept, and velm says the name exists.
+TEST_F(SafeWrite, NoClobberKeepsAFileThatAppearsMidWrite) {
+  PausedRun run;
+  for (int attempt = 0; attempt < 20 && !run.caught; ++attempt) {
+    fs::remove(Path("all.txt"));
+    run = StopMidWrite(Folder(), {"--no-clobber"}, Path("all.txt"),
+                       [&](pid_t) { WriteText(Path("all.txt"), "appeared"); });
+  }
+  ASSERT_TRUE(run.caught) << "velm was never seen writing its temporary";
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 1);
+  EXPECT_EQ(ReadFile(Path("all.txt")), "appeared");
+  EXPECT_TRUE(Temporaries(Folder()).empty());
 }
 
 // Every signal whose default action ends velm, sent while the temporary is
@@ -641,9 +673,11 @@ TEST_F(SafeWrite, AnEndingSignalRemovesTheTemporaryAndKeepsTheOldFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(strsignal(c.signal_number));
-    SignalledRun run;
+    PausedRun run;
     for (int attempt = 0; attempt < 20 && !run.caught; ++attempt) {
-      run = SignalMidWrite(Folder(), Path("all.txt"), c.signal_number);
+      run = StopMidWrite(
+          Folder(), {}, Path("all.txt"), [&](pid_t pid) { kill(pid, c.signal_number); },
+          c.signal_number);
       // A run that ended before it could be stopped replaced the file.
       if (!run.caught) WriteText(Path("all.txt"), "old contents");
     }
@@ -683,9 +717,11 @@ TEST_F(SafeWrite, AFaultSignalStillDumpsItsCore) {
     GTEST_SKIP() << "the hard core size limit is too small for a core";
   }
   WriteText(Path("all.txt"), "old contents");
-  SignalledRun run;
+  PausedRun run;
   for (int attempt = 0; attempt < 20 && !run.caught; ++attempt) {
-    run = SignalMidWrite(Folder(), Path("all.txt"), SIGSEGV, RLIM_INFINITY);
+    run = StopMidWrite(
+        Folder(), {}, Path("all.txt"), [](pid_t pid) { kill(pid, SIGSEGV); }, SIGSEGV,
+        RLIM_INFINITY);
     if (!run.caught) WriteText(Path("all.txt"), "old contents");
   }
   ASSERT_TRUE(run.caught) << "velm was never seen writing its temporary";
