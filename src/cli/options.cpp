@@ -541,9 +541,6 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
     return Error("option '" + pdf_option + "' applies to the pdf format only (--format=pdf)");
   }
 
-  if (!options.events.empty() && pdf) {
-    return Error("option '--events' applies to the text, markdown and org formats");
-  }
   if (options.timezone && options.events.empty()) {
     return Error("option '--timezone' needs --events: it is the zone events are shown in");
   }

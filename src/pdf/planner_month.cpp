@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/event_lines.h"
 #include "document/markup.h"
 
 namespace velm::pdf {
@@ -32,7 +33,7 @@ PlannerMonth PlannerMonthOf(const MonthPage& page) {
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
     std::vector<std::string> events;
-    for (const DayEvent& event : day.events) events.push_back(OneLine(event.summary));
+    for (const DayEvent& event : day.events) events.push_back(PlainEventLine(event));
     month.days.push_back({.heading = OneLine(day.heading),
                           .week = WeekLine(page, i),
                           .events = std::move(events),

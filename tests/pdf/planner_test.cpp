@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -93,6 +95,8 @@ struct Planner {
   bool to_standard_output = false;
   bool right_to_left = false;      // the locale's script: the grid's weeks run from the right
   std::string week_word = "Week";  // the journal's week lines: "Week 9"
+  std::string calendar{};          // an iCalendar file for --events (in UTC), or none
+  std::map<int, std::vector<std::string>> events{};  // the lines of each day's events
 };
 
 // The journal lines of a month: each day's heading, its Week line (on day 1
@@ -110,6 +114,11 @@ std::vector<std::string> JournalLines(const Planner& p, year_month month) {
                                            static_cast<int>(static_cast<unsigned>(date.day()))));
     if (p.week_numbers && (d == sys_days(month / 1) || weekday(d) == start)) {
       lines.push_back(p.week_word + " " + std::to_string(IsoWeek(d)));
+    }
+    if (const auto events =
+            p.events.find(static_cast<int>(static_cast<unsigned>(year_month_day(d).day())));
+        events != p.events.end()) {
+      lines.insert(lines.end(), events->second.begin(), events->second.end());
     }
     lines.insert(lines.end(), p.body.begin(), p.body.end());
   }
@@ -272,6 +281,24 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
        .week_numbers = true,
        .right_to_left = true,
        .week_word = "\u05E9\u05D1\u05D5\u05E2"},  // Hebrew's "week"
+      {.what = "events",
+       .args = {"--paper=a4", "2", "2026"},
+       .sheet = kA4,
+       .first = 2026y / February,
+       .body = {"Notes:"},
+       .calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//velm tests//EN\r\n"
+                   "BEGIN:VEVENT\r\nUID:1@test\r\nDTSTAMP:20260101T000000Z\r\n"
+                   "DTSTART:20260214T090000Z\r\nDTEND:20260214T100000Z\r\n"
+                   "SUMMARY:Breakfast\r\nLOCATION:Caf\u00e9 Central\r\nEND:VEVENT\r\n"
+                   "BEGIN:VEVENT\r\nUID:2@test\r\nDTSTAMP:20260101T000000Z\r\n"
+                   "DTSTART;VALUE=DATE:20260214\r\nDTEND;VALUE=DATE:20260215\r\n"
+                   "SUMMARY:Valentine's Day\r\nEND:VEVENT\r\n"
+                   "BEGIN:VEVENT\r\nUID:3@test\r\nDTSTAMP:20260101T000000Z\r\n"
+                   "DTSTART:20260227T220000Z\r\nDTEND:20260228T020000Z\r\n"
+                   "SUMMARY:Night train\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+       .events = {{14, {"Valentine's Day", "09:00\u201310:00 Breakfast (Caf\u00e9 Central)"}},
+                  {27, {"22:00\u2013\u2026 Night train"}},
+                  {28, {"\u2026\u201302:00 Night train"}}}},
       {.what = "one day a page",
        .args = {"--days-per-page=1", "--paper=a4", "4", "2026"},
        .sheet = {"a4", 210 * kMm, 297 * kMm, 37, 1},
@@ -281,6 +308,10 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
     SCOPED_TRACE(p.what);
     if (!p.locale.empty()) VELM_REQUIRE_LOCALE(p.locale);
     std::string command = "exec " + ShellQuote(testing::kVelmBinary) + " --format=pdf";
+    if (!p.calendar.empty()) {
+      std::ofstream(dir_ / "cal.ics") << p.calendar;
+      command = "TZ=UTC " + command + " --events=cal.ics";
+    }
     for (const std::string& a : p.args) command += " " + ShellQuote(a);
     for (const std::string& b : p.body) command += " " + ShellQuote("--body=" + b);
     command += p.to_standard_output ? " > planner.pdf" : " -o planner.pdf";
