@@ -1,5 +1,7 @@
 #include "document/page_writer.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "calendar/calendar.h"
@@ -69,7 +71,46 @@ MonthPage BuildPage(float month, float year, const PageOptions& options) {
   return page;
 }
 
-PageWriter::PageWriter(PageOptions options) : options_(std::move(options)) {}
+namespace {
+
+bool Ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Returns false when a page written with the options may hold a byte that
+// is not ASCII: in a locale's names or words, a locale's dates, the day
+// format's own text or a body line.
+bool AsciiPages(const PageOptions& options) {
+  if (options.dates) return false;
+  const auto all_ascii = [](const auto& texts) {
+    return std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return Ascii(t); });
+  };
+  if (options.names) {
+    const CalendarNames& n = *options.names;
+    if (!all_ascii(n.month) || !all_ascii(n.month_in_date) || !all_ascii(n.month_abbreviation) ||
+        !all_ascii(n.day) || !all_ascii(n.day_abbreviation) || !all_ascii(n.short_day) ||
+        !all_ascii(n.header)) {
+      return false;
+    }
+  }
+  if (!Ascii(options.words.journal_heading) || !Ascii(options.words.week_line) ||
+      !Ascii(options.words.week_header)) {
+    return false;
+  }
+  if (options.day) {
+    for (const DayFormat::Piece& piece : options.day->pieces()) {
+      if (!Ascii(piece.text)) return false;
+    }
+  }
+  return all_ascii(options.body);
+}
+
+}  // namespace
+
+PageWriter::PageWriter(PageOptions options)
+    : options_(std::move(options)),
+      text_line_ends_(TextLineEnds(options_.line_ends, AsciiPages(options_))) {}
 
 PreparedMonth PageWriter::Prepare(float month, float year) const {
   if (IsDefault(options_)) {
@@ -88,7 +129,7 @@ void PageWriter::Write(Runtime& rt, const PreparedMonth& month) {
   const MonthPage& page = std::get<MonthPage>(month);
   switch (options_.format) {
     case PageFormat::kText:
-      WriteTextPage(rt, page, options_.line_ends);
+      WriteTextPage(rt, page, text_line_ends_);
       return;
     case PageFormat::kMarkdown:
       WriteTextEcho(rt, page);

@@ -75,7 +75,8 @@ class PageWriter {
 
  private:
   PageOptions options_;
-  MonthPageWriter always_;  // the bytes of always's pieces, kept between pages
+  LineEnds text_line_ends_;  // the text layout's (TextLineEnds)
+  MonthPageWriter always_;   // the bytes of always's pieces, kept between pages
 };
 
 }  // namespace velm

@@ -182,6 +182,10 @@ int WidestName(const CalendarNames& names) {
 
 }  // namespace
 
+LineEnds TextLineEnds(LineEnds asked, bool ascii) {
+  return asked == LineEnds::kOriginal && !ascii ? LineEnds::kCrLf : asked;
+}
+
 std::string TextDayLine(const PageDay& day, const CalendarNames& names) {
   return names.short_day[static_cast<std::size_t>(day.weekday)] +
          NumberText(static_cast<float>(day.day)) + " " + std::string(kJournalTail);

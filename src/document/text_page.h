@@ -16,7 +16,7 @@
 //     plus three blanks, and the title is centred over the wider grid;
 //   - line ends: original (CR CR LF after grid rows that end a week and
 //     after every line of the journal from the first day on, CR LF after
-//     the others), CR LF or LF throughout.
+//     the others), CR LF or LF throughout (TextLineEnds).
 // The numbers of the title, the heading, the grid and the default day lines
 // come from the number model (NumberText, PrintFormatted).
 //
@@ -37,6 +37,13 @@ namespace velm {
 // The text layout's line ends: original (CR CR LF after grid rows and the
 // journal's lines, CR LF after the others), CR LF or LF after every line.
 enum class LineEnds { kOriginal, kCrLf, kLf };
+
+// Returns the line ends a page is written with: those asked, but CR LF
+// throughout for the original ones when the page's text may hold a byte
+// that is not ASCII. LibreOffice Writer takes such a file for UTF-8 and then
+// reads each CR CR LF as two line breaks, double-spacing the page; velm's
+// English page, all ASCII, keeps its line ends of always.
+LineEnds TextLineEnds(LineEnds asked, bool ascii);
 
 // Returns the day's line when the user gives no day format: the journal's
 // day name, the day's number as the number model writes it and "-- "

@@ -149,7 +149,7 @@ TEST_F(Documents, LocaleNamesInTheBinary) {
                     " --locale 3 2024");
   EXPECT_EQ(from_lc_time.status, 0);
   EXPECT_NE(from_lc_time.out.find("Tag für Tag im März 2024\r\n"), std::string::npos);
-  EXPECT_NE(from_lc_time.out.find("\r\nFr 1 -- \r\r\n"), std::string::npos);
+  EXPECT_NE(from_lc_time.out.find("\r\nFr 1 -- \r\n"), std::string::npos);
 
   const VelmOutcome missing = Velm({"--locale=xx_NOWHERE.UTF-8", "2024"});
   EXPECT_EQ(missing.status, 2);

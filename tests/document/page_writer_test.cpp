@@ -411,7 +411,8 @@ TEST_F(PageWriterTest, DayFormatsAndBodyLines) {
 }
 
 // With a locale's names the text grid widens to its widest abbreviation and
-// stays aligned in display columns.
+// stays aligned in display columns; names that are not all ASCII end every
+// line CR LF (TextLineEnds).
 TEST_F(PageWriterTest, LocaleNamesKeepTheTextGridAligned) {
   VELM_REQUIRE_LOCALE("fr_FR.UTF-8");
   PageOptions options;
@@ -419,10 +420,10 @@ TEST_F(PageWriterTest, LocaleNamesKeepTheTextGridAligned) {
   const std::string file = WriteHeadless(options, 2000, 2);
   EXPECT_EQ(file.substr(0, file.find("\r\n")), "                 février, 2000");
   EXPECT_NE(file.find("\r\ndim.   lun.   mar.   mer.   jeu.   ven.   sam.\r\n\r\n"
-                      "                 1      2      3      4      5   \r\r\n"),
+                      "                 1      2      3      4      5   \r\n"),
             std::string::npos)
       << file;
-  EXPECT_NE(file.find("\r\nDay by day for février 2000\r\nmar. 1 -- \r\r\n"), std::string::npos);
+  EXPECT_NE(file.find("\r\nDay by day for février 2000\r\nmar. 1 -- \r\n"), std::string::npos);
 }
 
 }  // namespace
