@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Many months into one file, per format: whole-process wall time, CPU time
-# and peak resident memory (GNU time), and the file's size, for 1,200 and
-# 131,988 months (every month of -999..9999), with the default day headings
-# and with --day=%A (a heading text that repeats every week, so the markdown
-# ids need their "-1", "-2"... suffixes). Time should grow with the months,
-# memory stay flat. Give a second velm to compare the two row by row.
+# Long runs into one file: whole-process wall time, CPU time and peak
+# resident memory (GNU time), and the file's size.
 #
-# A run that takes longer than LIMIT seconds (default 600) is stopped and
-# shown as such.
+#   1. 1,200 and 131,988 months (every month of -999..9999) in each format
+#      (text, markdown, org), with the default day lines or headings and
+#      with the day formats %A, %Y%m%d, %d.%m.%Y, %-d and the empty one, and
+#      in the locales de_DE.UTF-8 and ja_JP.UTF-8 (skipped when not
+#      installed). Time should grow with the months, memory stay flat.
+#   2. One month with a body of 1 MiB per day (eight --body lines of
+#      128 KiB), in each format, beside the time to write as many bytes
+#      with dd: a body should cost about what writing its bytes costs.
+#
+# Give a second velm to compare the two row by row. A run that takes longer
+# than LIMIT seconds (default 600) is stopped and shown as such.
 #
 # usage: [LIMIT=s] bench/long_pages.sh [path/to/velm] [folder] [path/to/other-velm]
 set -euo pipefail
@@ -28,24 +33,55 @@ measure() {
   local label=$1
   shift
   local line binary figures
-  line=$(printf '%-34s' "$label")
+  line=$(printf '%-44s' "$label")
   for binary in "$velm" ${other:+"$other"}; do
     rm -f "$work/F"
-    if figures=$("${pin[@]}" /usr/bin/time -f '%e %U %S %M' timeout "$limit" "$binary" "$@" \
-      -o "$work/F" 2>&1 >/dev/null | tail -n 1) && [ -e "$work/F" ]; then
+    local status=0
+    figures=$("${pin[@]}" /usr/bin/time -f '%e %U %S %M' timeout "$limit" "$binary" "$@" \
+      -o "$work/F" 2>&1 >/dev/null | tail -n 1) || status=$?
+    if [ "$status" -eq 0 ] && [ -e "$work/F" ]; then
       line+=$(echo "$figures $(stat -c %s "$work/F")" |
-        awk '{printf "  %7.2f s %7.2f s-cpu %8d KiB %10d B", $1, $2 + $3, $4, $5}')
+        awk '{printf "  %7.2f s %7.2f s-cpu %8d KiB %11d B", $1, $2 + $3, $4, $5}')
+    elif [ "$status" -eq 124 ]; then
+      line+=$(printf '  %-53s' "stopped after $limit s")
     else
-      line+=$(printf '  %-52s' "stopped after $limit s")
+      line+=$(printf '  %-53s' "failed: $figures")
     fi
   done
   echo "$line"
 }
 
+installed() { locale -a 2>/dev/null | grep -qix "${1%%.*}.utf-\{0,1\}8"; }
+
 echo "velm: $velm${other:+; other: $other}; files in $work"
-for months in 1200 131988; do
+for months in ${MONTHS:-1200 131988}; do
   for format in text markdown org; do
     measure "$format -n $months" --format="$format" -n "$months" 1 -999
-    measure "$format --day=%A -n $months" --format="$format" --day=%A -n "$months" 1 -999
+    for day in %A %Y%m%d %d.%m.%Y %-d ''; do
+      measure "$format --day='$day' -n $months" --format="$format" --day="$day" -n "$months" 1 -999
+    done
+    for locale in de_DE.UTF-8 ja_JP.UTF-8; do
+      if installed "$locale"; then
+        measure "$format --locale=$locale -n $months" --format="$format" --locale="$locale" \
+          -n "$months" 1 -999
+      else
+        echo "$format --locale=$locale: not installed"
+      fi
+    done
   done
 done
+
+# A body of 1 MiB per day (less 64 bytes): eight lines, each as long as an
+# argument may be (128 KiB with "--body=" and the NUL after it).
+line=$(head -c $((128 * 1024 - 8)) /dev/zero | tr '\0' 'x')
+body=()
+for _ in 1 2 3 4 5 6 7 8; do body+=(--body="$line"); done
+for format in text markdown org; do
+  measure "$format, 1 MiB body a day, 1 month" --format="$format" "${body[@]}" 1 2026
+done
+size=$(stat -c %s "$work/F")
+start=$(date +%s.%N)
+dd if=/dev/zero of="$work/D" bs=64K count=$((size / 65536 + 1)) status=none
+end=$(date +%s.%N)
+awk -v s="$start" -v e="$end" -v n="$size" -v label="writing as many bytes" \
+  'BEGIN { printf "%-44s  %7.2f s (dd of %d bytes in 64 KiB blocks)\n", label, e - s, n }'

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "../../fuzz/command_line_check.h"
 #include "../../fuzz/keys_editor_check.h"
+#include "../../fuzz/markdown_body_check.h"
 #include "../../fuzz/numbers_check.h"
 #include "support/scratch.h"
 
@@ -42,6 +44,23 @@ void Replay(const std::string& target, Check check) {
 TEST(FuzzReplay, KeysEditorCorpusHolds) { Replay("keys_editor", CheckKeysAndEditor); }
 
 TEST(FuzzReplay, NumbersCorpusHolds) { Replay("numbers", CheckNumbers); }
+
+TEST(FuzzReplay, CommandLineCorpusHolds) { Replay("command_line", CheckCommandLine); }
+
+TEST(FuzzReplay, MarkdownBodyCorpusHolds) { Replay("markdown_body", CheckMarkdownBody); }
+
+// The markdown body check's closing line is the one that closes what the
+// refusal names.
+TEST(FuzzChecks, ClosingLinesCloseWhatIsLeftOpen) {
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+      {{"````"}, "````"}, {{"<PRE>"}, "</pre>"}, {{"<!--"}, "-->"},
+      {{"<?"}, "?>"},     {{"<!X"}, ">"},        {{"<![CDATA["}, "]]>"},
+  };
+  for (const auto& [body, closing] : rows) {
+    SCOPED_TRACE(body.front());
+    EXPECT_EQ(ClosingLine(MarkdownBodyFault(body)), closing);
+  }
+}
 
 // The reference parser follows the typed-number rules on their own examples,
 // so a fault it reports in ParseNumber is ParseNumber's.
