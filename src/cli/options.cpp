@@ -143,8 +143,8 @@ std::string LongOptionError(std::string_view element, bool missing_value) {
       match = &row;
     }
   }
-  const std::string quoted = "'--" + std::string(name) + "'";
-  if (matches == 0) return "unrecognized option '" + std::string(element) + "'";
+  const std::string quoted = Quote("--" + std::string(name));
+  if (matches == 0) return "unrecognized option " + Quote(element);
   if (matches > 1) return "option " + quoted + " is ambiguous";
   const std::string full = "'--" + std::string(match->name) + "'";
   if (missing_value) return "option " + full + " requires an argument";
@@ -232,7 +232,8 @@ std::string SplitPatternFault(std::string_view pattern, bool several_years) {
   return {};
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// A user's text in a message, on one line whatever it holds (cli/quote.h).
+std::string Quoted(std::string_view text) { return Quote(text); }
 
 std::string MonthYearText(int month, int year) {
   return std::string(kEnglishMonthNames[static_cast<std::size_t>(month - 1)]) + " " +
@@ -523,7 +524,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
                      std::string(1, static_cast<char>(optopt)) + "'");
       default:  // '?'
         if (element.starts_with("--")) return Error(LongOptionError(element, false));
-        return Error("invalid option -- '" + std::string(1, static_cast<char>(optopt)) + "'");
+        return Error("invalid option -- " + Quote(std::string(1, static_cast<char>(optopt))));
     }
   }
   // After "--" every element is an argument.

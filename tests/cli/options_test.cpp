@@ -179,6 +179,10 @@ TEST(CommandLineGrammar, EveryFormAndEveryUsageError) {
       {.args = {"-n", "13", "9999"}, .error = "13 months from January 9999 run past December 9999"},
       // Too many arguments; options that need a month or a year.
       {.args = {"1", "2000", "x"}, .error = "unexpected argument 'x'"},
+      // A usage error is one line whatever the arguments hold.
+      {.args = {"1", "2000", "\nu"}, .error = "unexpected argument '\\nu'"},
+      {.args = {"--x\ty", "2000"}, .error = "unrecognized option '--x\\ty'"},
+      {.args = {"-\n", "2000"}, .error = "invalid option -- '\\n'"},
       {.args = {"-o", "f.txt"}, .error = "option '-o' needs a MONTH and YEAR, or a YEAR"},
       {.args = {"--output=f.txt"}, .error = "option '--output' needs a MONTH and YEAR, or a YEAR"},
       {.args = {"--months", "2"}, .error = "option '--months' needs a MONTH and YEAR, or a YEAR"},
