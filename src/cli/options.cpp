@@ -213,21 +213,20 @@ std::string SplitPatternFault(std::string_view pattern, bool several_years) {
   bool year = false;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] != '%') continue;
-    if (i + 1 == pattern.size())
-      return "the --split pattern '" + std::string(pattern) + "' ends in '%'";
+    if (i + 1 == pattern.size()) return "the --split pattern " + Quote(pattern) + " ends in '%'";
     const char conversion = pattern[++i];
     if (conversion == 'm') month = true;
     if (conversion == 'Y') year = true;
     if (conversion != 'm' && conversion != 'Y' && conversion != '%') {
-      return "unknown conversion '%" + std::string(1, conversion) + "' in the --split pattern '" +
-             std::string(pattern) + "' (%Y, %m and %% are known)";
+      return "unknown conversion " + Quote("%" + std::string(1, conversion)) +
+             " in the --split pattern " + Quote(pattern) + " (%Y, %m and %% are known)";
     }
   }
-  if (!month) return "the --split pattern '" + std::string(pattern) + "' has no %m";
+  if (!month) return "the --split pattern " + Quote(pattern) + " has no %m";
   // Without %Y a later year's months would replace the earlier ones.
   if (!year && several_years) {
-    return "the --split pattern '" + std::string(pattern) +
-           "' has no %Y, and the months run into another year";
+    return "the --split pattern " + Quote(pattern) +
+           " has no %Y, and the months run into another year";
   }
   return {};
 }
@@ -550,8 +549,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   // only after "=".
   if (int year = 0; !locale_word.empty() && ParseMonthArgument(locale_word) == 0 &&
                     !ParseYearArgument(locale_word, year)) {
-    return Error("option '--locale' takes its NAME only after '=', as in '--locale=" + locale_word +
-                 "'");
+    return Error("option '--locale' takes its NAME only after '=', as in " +
+                 Quote("--locale=" + locale_word));
   }
 
   if (positional.empty()) {

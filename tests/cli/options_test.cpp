@@ -205,6 +205,12 @@ TEST(CommandLineGrammar, EveryFormAndEveryUsageError) {
        .error = "the --split pattern 'm%m' has no %Y, and the months run into another year"},
       {.args = {"2000", "--split", "-o", "%m-%d"},
        .error = "unknown conversion '%d' in the --split pattern '%m-%d' (%Y, %m and %% are known)"},
+      {.args = {"2000", "--split", "-o", "a\nb"}, .error = "the --split pattern 'a\\nb' has no %m"},
+      {.args = {"2000", "--split", "-o", "%\n%m"},
+       .error = "unknown conversion '%\\n' in the --split pattern '%\\n%m' (%Y, %m and %% are "
+                "known)"},
+      {.args = {"--locale", "x\ny", "2000"},
+       .error = "option '--locale' takes its NAME only after '=', as in '--locale=x\\ny'"},
   };
   for (const GrammarRow& row : rows) {
     SCOPED_TRACE(Shown(row.args));
