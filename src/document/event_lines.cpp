@@ -63,8 +63,9 @@ std::vector<Piece> Pieces(std::string_view text) {
 // number with "." or ")" after it or a leading "+", "-" or "=" would start
 // a block of its own, and is escaped too.
 std::string MarkdownText(std::string_view text, bool starts_item) {
+  const std::string line = OneLineText(text);
   std::string out;
-  for (const Piece& piece : Pieces(OneLineText(text))) {
+  for (const Piece& piece : Pieces(line)) {
     if (piece.url) {
       out += "<" + std::string(piece.text) + ">";
       continue;

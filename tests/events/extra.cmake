@@ -11,3 +11,12 @@ if(VELM_SYSTEM_PYTHON)
   set_tests_properties(events_oracle PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 add_dependencies(events_dump_tool velm-events)
+
+# khal (Debian's) lists the same events per day as velm's markdown pages.
+if(VELM_SYSTEM_PYTHON)
+  add_test(NAME events_khal
+           COMMAND ${VELM_SYSTEM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/khal_test.py
+                   --velm $<TARGET_FILE:velm>
+                   --fixtures ${CMAKE_CURRENT_LIST_DIR}/oracle)
+  set_tests_properties(events_khal PROPERTIES SKIP_RETURN_CODE 77)
+endif()
