@@ -82,7 +82,6 @@ std::string ReportLine(const RunTimeError& error) {
 }
 
 void ReportRunTimeError(Runtime& rt, const RunTimeError& error) {
-  DropStatement(rt);
   ScreenWrite(rt.console, "\r");
   ScreenWrite(rt.console, ReportLine(error));
   ScreenWrite(rt.console, "\r");

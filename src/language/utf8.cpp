@@ -106,10 +106,4 @@ std::string PadLeft(std::string_view text, int width) {
          std::string(text);
 }
 
-std::string PadRight(std::string_view text, int width) {
-  const int have = DisplayWidth(text);
-  return std::string(text) +
-         std::string(have < width ? static_cast<std::size_t>(width - have) : 0, ' ');
-}
-
 }  // namespace velm

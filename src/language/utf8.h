@@ -31,9 +31,8 @@ locale_t Utf8Ctype();
 // (and so does every character when the system has no UTF-8 classes).
 int DisplayWidth(std::string_view text);
 
-// Returns the text with blanks before it (PadLeft: right-aligned) or after it
-// up to width display columns; a wider text is kept whole.
+// Returns the text right-aligned: with blanks before it up to width display
+// columns; a wider text is kept whole.
 std::string PadLeft(std::string_view text, int width);
-std::string PadRight(std::string_view text, int width);
 
 }  // namespace velm

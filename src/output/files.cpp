@@ -239,10 +239,7 @@ FileName FormFileName(std::string_view name) {
   return file;
 }
 
-void FreeChannel(Runtime& rt, std::uint8_t number) {
-  rt.files[number].reset();
-  if (rt.current == number) rt.current = 0;
-}
+void FreeChannel(Runtime& rt, std::uint8_t number) { rt.files[number].reset(); }
 
 // Closes the host file and frees the channel after a failed cut or write,
 // then raises the code of the host's error. The bytes the host accepted stay.
@@ -393,7 +390,6 @@ void AttachForOutput(Runtime& rt, int fd, std::int16_t n) {
 }
 
 void CloseChannels(Runtime& rt, std::span<const std::int16_t> list) {
-  rt.current = 0;
   if (list.empty()) {
     for (std::size_t n = 1; n <= kLastChannel; ++n) {
       if (rt.files[n]) CloseChannel(rt, n);

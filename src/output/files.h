@@ -27,9 +27,8 @@ void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n);
 void AttachForOutput(Runtime& rt, int fd, std::int16_t n);
 
 // Writes out and closes the listed open channels, all open ones when the
-// list is empty; numbers that are not open are skipped. Afterwards the
-// current channel is the screen. A failure frees the failing channel first,
-// then raises (57, 61, 70, 75); the channels not yet closed stay open.
+// list is empty; numbers that are not open are skipped. A failure frees the
+// failing channel first, then raises (57, 61, 70, 75); the channels not yet closed stay open.
 void CloseChannels(Runtime& rt, std::span<const std::int16_t> list = {});
 
 // Puts the bytes into the channel's buffer, writing a full buffer out first,

@@ -13,8 +13,8 @@
 namespace velm {
 namespace {
 
-constexpr Site kSiteSelectBadNumber = 0x0401;
-constexpr Site kSiteSelectNotOpen = 0x0402;
+constexpr Site kSiteChannelBadNumber = 0x0401;
+constexpr Site kSiteChannelNotOpen = 0x0402;
 constexpr Site kSiteCharTextRange = 0x0403;
 constexpr Site kSiteFormatWithoutField = 0x0404;
 
@@ -23,34 +23,29 @@ constexpr Site kSiteFormatWithoutField = 0x0404;
 constexpr std::size_t kLongestFittedText = 255;
 
 // Where the items of a statement go: a file channel, or the screen when file
-// is null. A statement on the current channel returns it to the screen at
-// its end.
+// is null.
 struct Target {
   Runtime& rt;
   FileChannel* file;
-  bool on_current;
 };
 
 // Raises 52 unless channel n is the screen or an open file channel.
 void CheckChannel(const Runtime& rt, std::int16_t n) {
   if (n == 0) return;
   if (n < 1 || n > kLastChannel)
-    RaiseRunTimeError(code::kBadFileNameOrNumber, kSiteSelectBadNumber);
+    RaiseRunTimeError(code::kBadFileNameOrNumber, kSiteChannelBadNumber);
   if (!rt.files[static_cast<std::size_t>(n)]) {
-    RaiseRunTimeError(code::kBadFileNameOrNumber, kSiteSelectNotOpen);
+    RaiseRunTimeError(code::kBadFileNameOrNumber, kSiteChannelNotOpen);
   }
 }
 
 Target Named(Runtime& rt, Channel channel) {
   const auto n = static_cast<std::int16_t>(channel);
   CheckChannel(rt, n);
-  return {rt, n == 0 ? nullptr : rt.files[static_cast<std::size_t>(n)].get(), false};
+  return {rt, n == 0 ? nullptr : rt.files[static_cast<std::size_t>(n)].get()};
 }
 
-Target Current(Runtime& rt) {
-  return {rt, rt.current == 0 ? nullptr : rt.files[static_cast<std::size_t>(rt.current)].get(),
-          true};
-}
+Target Screen(Runtime& rt) { return {rt, nullptr}; }
 
 // A screen item of a run without a screen writes nothing.
 bool Dropped(const Target& t) { return t.file == nullptr && !t.rt.has_screen; }
@@ -75,10 +70,7 @@ void Write(const Target& t, std::string_view bytes) {
 void LineEnd(const Target& t) { Write(t, t.file ? "\r\n" : "\r"); }
 
 void ApplySeparator(const Target& t, Separator separator) {
-  if (separator == Separator::kEnd) {
-    LineEnd(t);
-    if (t.on_current) t.rt.current = 0;
-  }
+  if (separator == Separator::kEnd) LineEnd(t);
 }
 
 // The value rounded to a whole number (ties to even) in decimal digits, with
@@ -99,10 +91,7 @@ std::string WholeNumberDigits(float value) {
 }
 
 void TextItem(const Target& t, std::string_view text, Separator separator) {
-  if (Dropped(t)) {
-    if (separator == Separator::kEnd && t.on_current) t.rt.current = 0;
-    return;
-  }
+  if (Dropped(t)) return;
   // The fit rule, for a channel with a line width (the screen only): a line
   // end first when the text cannot fit on the rest of the line, unless the
   // line is still empty.
@@ -135,10 +124,7 @@ void FormattedItem(const Target& t, std::string_view format, float value, Separa
   if (field == std::string_view::npos) {
     RaiseRunTimeError(code::kIllegalFunctionCall, kSiteFormatWithoutField);
   }
-  if (Dropped(t)) {
-    if (separator == Separator::kEnd && t.on_current) t.rt.current = 0;
-    return;
-  }
+  if (Dropped(t)) return;
   std::size_t after = format.find_first_not_of('#', field);
   if (after == std::string_view::npos) after = format.size();
   const std::size_t positions = after - field;
@@ -184,32 +170,21 @@ std::uint64_t PrintPosition(const Runtime& rt, Channel channel) {
   return rt.has_screen ? ScreenPrintPosition(rt.console) : 0;
 }
 
-void SelectFileChannel(Runtime& rt, std::int16_t n) {
-  if (n == 0) RaiseRunTimeError(code::kBadFileNameOrNumber, kSiteSelectBadNumber);
-  CheckChannel(rt, n);
-  // Every channel is open for output, so "Bad file mode" cannot arise.
-  rt.current = n;
-}
-
 void PrintText(Runtime& rt, std::string_view text, Separator separator) {
-  TextItem(Current(rt), text, separator);
+  TextItem(Screen(rt), text, separator);
 }
 
 void PrintNumber(Runtime& rt, float value, Separator separator) {
-  const Target t = Current(rt);
-  if (Dropped(t)) return TextItem(t, "", separator);
+  const Target t = Screen(rt);
+  if (Dropped(t)) return;
   TextItem(t, NumberText(value) + " ", separator);
 }
 
-void PrintTab(Runtime& rt, std::int16_t column) { TabItem(Current(rt), column); }
+void PrintTab(Runtime& rt, std::int16_t column) { TabItem(Screen(rt), column); }
 
 void PrintFormatted(Runtime& rt, std::string_view format, float value, Separator separator) {
-  FormattedItem(Current(rt), format, value, separator);
+  FormattedItem(Screen(rt), format, value, separator);
 }
-
-void EndStatement(Runtime& rt) { rt.current = 0; }
-
-void DropStatement(Runtime& rt) { rt.current = 0; }
 
 std::string CharText(std::int16_t code) {
   if (code < 0 || code > 255) RaiseRunTimeError(code::kIllegalFunctionCall, kSiteCharTextRange);
@@ -217,11 +192,6 @@ std::string CharText(std::int16_t code) {
 }
 
 std::uint64_t PrintPosition(const Runtime& rt) {
-  if (rt.current != 0) {
-    if (const FileChannel* file = rt.files[static_cast<std::size_t>(rt.current)].get()) {
-      return file->print_position;
-    }
-  }
   return rt.has_screen ? ScreenPrintPosition(rt.console) : 0;
 }
 

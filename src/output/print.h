@@ -3,11 +3,8 @@
 // A print statement goes to the screen (channel 0) or to an open file
 // channel (1..255): its items in order (text, number, tab, formatted number),
 // each followed by a separator; the end separator writes the channel's line
-// end. Every item names its channel (PrintText(rt, Channel::kFile1, ...)).
-// The older form without a channel prints on the current channel: the
-// screen, or the file chosen by SelectFileChannel until the end separator
-// returns it to the screen; a statement whose last item continues is closed
-// by EndStatement.
+// end. An item names its channel (PrintText(rt, Channel::kFile1, ...)); the
+// older form without a channel prints on the screen.
 //
 // A Runtime without a screen (has_screen false) drops every item on the
 // screen channel: nothing is written and its print position stays 0.
@@ -43,8 +40,8 @@ enum class Separator {
   kEnd,       // a line end is written and the statement ends
 };
 
-// Items on a named channel; each behaves as its form on the current channel
-// below. Naming a file channel that is 0, above 255 or not open raises 52.
+// Items on a named channel; each behaves as its form on the screen below,
+// less the fit rule on a file. Naming a file channel that is 0, above 255 or not open raises 52.
 void PrintText(Runtime& rt, Channel channel, std::string_view text, Separator separator);
 void PrintNumber(Runtime& rt, Channel channel, float value, Separator separator);
 void PrintTab(Runtime& rt, Channel channel, std::int16_t column);
@@ -53,11 +50,7 @@ void PrintFormatted(Runtime& rt, Channel channel, std::string_view format, float
 // Returns the print position of the channel.
 std::uint64_t PrintPosition(const Runtime& rt, Channel channel);
 
-// Sends the rest of the current statement to file channel n. Raises error 52
-// when n is 0, above 255 or not open.
-void SelectFileChannel(Runtime& rt, std::int16_t n);
-
-// Writes the text on the current channel, then applies the separator. On the
+// Writes the text on the screen, then applies the separator. On the
 // screen a line end comes first when the text does not fit on the rest of
 // the line (not at print position 0). Raises a file error on a write-out.
 void PrintText(Runtime& rt, std::string_view text, Separator separator);
@@ -78,18 +71,11 @@ void PrintTab(Runtime& rt, std::int16_t column);
 // for a format without a "#".
 void PrintFormatted(Runtime& rt, std::string_view format, float value, Separator separator);
 
-// Ends a statement whose last item continued; writes nothing.
-void EndStatement(Runtime& rt);
-
-// Drops the statement in progress without a line end: the next output goes
-// to the screen.
-void DropStatement(Runtime& rt);
-
 // Returns the one-byte text of the code. Raises error 5 for a code outside
 // 0..255.
 std::string CharText(std::int16_t code);
 
-// Returns the print position of the current channel.
+// Returns the print position of the screen.
 std::uint64_t PrintPosition(const Runtime& rt);
 
 }  // namespace velm

@@ -54,7 +54,6 @@ struct Runtime {
   Console console;
   // files[n] is channel n when open; files[0] is never used (0 is the screen).
   std::array<std::unique_ptr<FileChannel>, kLastChannel + 1> files;
-  std::int16_t current = 0;  // channel of the statement in progress; 0 = screen
   // The host calls for file channels; null means the real host.
   FileHost* file_host = nullptr;
 };

@@ -64,14 +64,13 @@ TEST(ReportRunTimeError, ScrollsTheWindowAtRowTwentyFour) {
   EXPECT_EQ(rt.console.row, 24);
 }
 
-TEST(ReportRunTimeError, RedirectedBytesAndTheStatementDropped) {
+TEST(ReportRunTimeError, RedirectedBytesBelowAStatementInProgress) {
   Runtime rt;
   rt.console.redirected.on = true;
   PrintText(rt, "half a line", Separator::kContinue);  // a statement in progress
   ReportRunTimeError(rt, RunTimeError(5, 0x0301));
   EXPECT_EQ(rt.console.out,
             "half a line\r\nIllegal function call in module VELM2    at address 0F5C:0301\r\n");
-  EXPECT_EQ(rt.current, 0);
 }
 
 // A terminal backend that was never started: standard output is /dev/null,
@@ -106,8 +105,7 @@ TEST_F(EndRunTest, EveryEndingWritesOutWhatWasPrintedToTheFile) {
     Terminal terminal(null_fd_, null_fd_);
     const std::string path = dir_ / "OUT.TXT";
     OpenForOutput(rt, path, 1);
-    SelectFileChannel(rt, 1);
-    PrintText(rt, "still in the buffer", Separator::kEnd);
+    PrintText(rt, Channel::kFile1, "still in the buffer", Separator::kEnd);
     EXPECT_EQ(EndRun(rt, terminal, c.ending), c.status);
     EXPECT_EQ(dir_.Read("OUT.TXT"), "still in the buffer\r\n");
     EXPECT_EQ(rt.files[1], nullptr);
@@ -120,8 +118,7 @@ TEST_F(EndRunTest, AFailureWhileClosingIsReportedAndEndsWithStatusOne) {
   Runtime rt;
   Terminal terminal(null_fd_, null_fd_);
   OpenForOutput(rt, "/dev/full", 1);
-  SelectFileChannel(rt, 1);
-  PrintText(rt, "lost", Separator::kEnd);
+  PrintText(rt, Channel::kFile1, "lost", Separator::kEnd);
   SetCursor(rt.console, 23, 1);
   EXPECT_EQ(EndRun(rt, terminal, {Ending::Kind::kEndStatement, 0}), 1);
   // Written on row 24, then scrolled up by the line end after it.

@@ -121,8 +121,8 @@ TEST(Utf8Test, DisplayWidths) {
     EXPECT_EQ(DisplayWidth(c.text), c.width);
   }
   EXPECT_EQ(PadLeft("März", 6), "  März");
-  EXPECT_EQ(PadRight("\xE5\x9C\x9F", 3), "\xE5\x9C\x9F ");
-  EXPECT_EQ(PadLeft("septembre", 4), "septembre");  // never cut
+  EXPECT_EQ(PadLeft("\xE5\x9C\x9F", 3), " \xE5\x9C\x9F");  // a wide character takes two
+  EXPECT_EQ(PadLeft("septembre", 4), "septembre");         // never cut
 }
 
 // Every character from U+0000 to U+10FFFF (surrogates aside) goes through

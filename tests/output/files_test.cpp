@@ -103,9 +103,7 @@ class FilesTest : public ::testing::Test {
   }
 
   void Print(std::int16_t n, const std::string& text, Separator separator = Separator::kEnd) {
-    SelectFileChannel(rt_, n);
-    PrintText(rt_, text, separator);
-    if (separator == Separator::kContinue) EndStatement(rt_);
+    PrintText(rt_, static_cast<Channel>(n), text, separator);
   }
 
   testing::ScratchDir scratch_{"velm-files"};
@@ -605,9 +603,7 @@ TEST_F(FilesTest, ClosingSkipsNumbersNotOpenAndEndsOnTheScreen) {
   CloseChannels(rt_, not_open);
   EXPECT_TRUE(rt_.files[1] && rt_.files[2] && rt_.files[255]);
   const std::array<std::int16_t, 2> two{2, 2};
-  SelectFileChannel(rt_, 1);
   CloseChannels(rt_, two);
-  EXPECT_EQ(rt_.current, 0);
   EXPECT_FALSE(rt_.files[2]);
   EXPECT_EQ(ReadFile("two"), "2\r\n");
   EXPECT_EQ(ReadFile("one"), "") << "a listed close touched another channel";
@@ -733,12 +729,11 @@ TEST_F(FileHostFaultTest, WriteOutFailuresFreeTheChannel) {
     host_.truncate_error = row.truncate_error;
     host_.write_error = row.write_error;
     host_.write_nothing = row.write_nothing;
-    SelectFileChannel(rt_, 1);
-    PrintText(rt_, Pattern(511), Separator::kContinue);
-    EXPECT_EQ(ErrorCodeOf([&] { PrintText(rt_, "xy", Separator::kEnd); }), row.code)
+    PrintText(rt_, Channel::kFile1, Pattern(511), Separator::kContinue);
+    EXPECT_EQ(ErrorCodeOf([&] { PrintText(rt_, Channel::kFile1, "xy", Separator::kEnd); }),
+              row.code)
         << "the write-out of the full buffer";
     EXPECT_FALSE(rt_.files[1]);
-    EXPECT_EQ(rt_.current, 0);
     EXPECT_EQ(ErrorCodeOf([&] { CloseChannels(rt_); }), 0) << "nothing left to close";
   }
 }

@@ -37,9 +37,7 @@ int Write(velm::Runtime& rt, const char* path, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     item += PatternByte(i);
     if (item.size() == 100 || i + 1 == count) {
-      velm::SelectFileChannel(rt, 1);
-      velm::PrintText(rt, item, velm::Separator::kContinue);
-      velm::EndStatement(rt);
+      velm::PrintText(rt, velm::Channel::kFile1, item, velm::Separator::kContinue);
       item.clear();
     }
   }
@@ -74,7 +72,7 @@ int Run(int argc, char** argv) {
       return 0;
     }
   } catch (const velm::RunTimeError& e) {
-    if (rt.files[1] || rt.current != 0) return 101;
+    if (rt.files[1]) return 101;
     return e.code();
   }
   std::fputs("usage: files_tool write PATH N [LIMIT] | open NAME | lost-cwd DIR NAME\n", stderr);

@@ -40,55 +40,34 @@ Item Number(float value, Separator s = kE) { return {Item::kNumber, "", value, 0
 Item Tab(std::int16_t column) { return {Item::kTab, "", 0, column, kC}; }
 Item Formatted(float value, Separator s = kE) { return {Item::kFormatted, "##   ", value, 0, s}; }
 
-// How a statement reaches its channel: chosen by SelectFileChannel, or named
-// by every item.
-enum class Form { kCurrent, kNamed };
+// How a statement reaches its channel: the screen's items without a channel,
+// or every item naming it (the only form for a file).
+enum class Form { kScreen, kNamed };
 
-// Plays the items as statements on the channel. On the current channel each
-// statement starts with SelectFileChannel (for a file) and ends at an end
-// separator; a last statement that continues is closed by EndStatement.
+// Plays the items as statements on the channel.
 void Play(Runtime& rt, std::int16_t channel, const std::vector<Item>& items,
-          Form form = Form::kCurrent) {
-  if (form == Form::kNamed) {
-    const auto named = static_cast<Channel>(channel);
-    for (const Item& item : items) {
-      switch (item.kind) {
-        case Item::kText:
-          PrintText(rt, named, item.text, item.separator);
-          break;
-        case Item::kNumber:
-          PrintNumber(rt, named, item.value, item.separator);
-          break;
-        case Item::kTab:
-          PrintTab(rt, named, item.column);
-          break;
-        case Item::kFormatted:
-          PrintFormatted(rt, named, item.text, item.value, item.separator);
-          break;
-      }
-    }
-    return;
-  }
-  bool fresh = true;
+          Form form = Form::kNamed) {
+  const auto named = static_cast<Channel>(channel);
+  const bool unnamed = form == Form::kScreen && channel == 0;
   for (const Item& item : items) {
-    if (fresh && channel != 0) SelectFileChannel(rt, channel);
     switch (item.kind) {
       case Item::kText:
-        PrintText(rt, item.text, item.separator);
+        unnamed ? PrintText(rt, item.text, item.separator)
+                : PrintText(rt, named, item.text, item.separator);
         break;
       case Item::kNumber:
-        PrintNumber(rt, item.value, item.separator);
+        unnamed ? PrintNumber(rt, item.value, item.separator)
+                : PrintNumber(rt, named, item.value, item.separator);
         break;
       case Item::kTab:
-        PrintTab(rt, item.column);
+        unnamed ? PrintTab(rt, item.column) : PrintTab(rt, named, item.column);
         break;
       case Item::kFormatted:
-        PrintFormatted(rt, item.text, item.value, item.separator);
+        unnamed ? PrintFormatted(rt, item.text, item.value, item.separator)
+                : PrintFormatted(rt, named, item.text, item.value, item.separator);
         break;
     }
-    fresh = item.kind != Item::kTab && item.separator == kE;
   }
-  if (!fresh) EndStatement(rt);
 }
 
 using testing::ReadFile;
@@ -106,12 +85,11 @@ class PrintTest : public ::testing::Test {
   }
 
   // The bytes the items leave in a file printed on channel 1.
-  std::string FileBytes(const std::vector<Item>& items, Form form = Form::kCurrent) {
+  std::string FileBytes(const std::vector<Item>& items) {
     Runtime rt;
     const std::string path = dir_ + "/out.txt";
     OpenForOutput(rt, path, 1);
-    Play(rt, 1, items, form);
-    EXPECT_EQ(rt.current, 0);
+    Play(rt, 1, items);
     CloseChannels(rt);
     return ReadFile(path);
   }
@@ -121,11 +99,10 @@ class PrintTest : public ::testing::Test {
 };
 
 // The bytes the items send to redirected screen output (line end CR LF).
-std::string RedirectedBytes(const std::vector<Item>& items, Form form = Form::kCurrent) {
+std::string RedirectedBytes(const std::vector<Item>& items, Form form = Form::kScreen) {
   Runtime rt;
   rt.console.redirected.on = true;
   Play(rt, 0, items, form);
-  EXPECT_EQ(rt.current, 0);
   return rt.console.out;
 }
 
@@ -214,7 +191,6 @@ TEST_F(PrintTest, ItemsOnFileAndRedirectedScreen) {
     EXPECT_EQ(FileBytes(row.items), row.file);
     EXPECT_EQ(RedirectedBytes(row.items), row.screen);
     // The same items naming their channel write the same bytes.
-    EXPECT_EQ(FileBytes(row.items, Form::kNamed), row.file);
     EXPECT_EQ(RedirectedBytes(row.items, Form::kNamed), row.screen);
   }
 }
@@ -319,51 +295,8 @@ TEST(PrintScreen, RedirectedOutputCountsItsOwnPosition) {
   EXPECT_EQ(rt.console.column, 75);
 }
 
-TEST_F(PrintTest, StatementsReturnToTheScreen) {
-  Runtime rt;
-  rt.console.redirected.on = true;
-  const std::string path = dir_ + "/out.txt";
-  OpenForOutput(rt, path, 1);
-
-  SelectFileChannel(rt, 1);
-  PrintTab(rt, 3);
-  EXPECT_EQ(rt.current, 1) << "a tab item continues";
-  PrintText(rt, "file", kE);
-  EXPECT_EQ(rt.current, 0);
-  PrintText(rt, "screen", kE);
-
-  SelectFileChannel(rt, 1);
-  PrintText(rt, "cont", kC);
-  EXPECT_EQ(PrintPosition(rt), 4u);
-  EndStatement(rt);
-  EXPECT_EQ(rt.current, 0);
-  PrintText(rt, "ended", kC);
-  EndStatement(rt);
-
-  SelectFileChannel(rt, 1);
-  PrintText(rt, "dropped", kC);
-  DropStatement(rt);  // as the error report does: no line end on the file
-  PrintText(rt, "!", kE);
-
-  CloseChannels(rt);
-  EXPECT_EQ(ReadFile(path), "  file\r\ncontdropped");
-  EXPECT_EQ(rt.console.out, "screen\r\nended!\r\n");
-}
-
-TEST_F(PrintTest, SelectingAChannelNotOpen) {
-  Runtime rt;
-  OpenForOutput(rt, dir_ + "/out.txt", 1);
-  for (const std::int16_t n : std::array<std::int16_t, 6>{0, -1, 2, 255, 256, 32767}) {
-    SCOPED_TRACE(n);
-    EXPECT_EQ(ErrorCodeOf([&] { SelectFileChannel(rt, n); }), code::kBadFileNameOrNumber);
-    EXPECT_EQ(rt.current, 0);
-  }
-  CloseChannels(rt);
-  EXPECT_EQ(ErrorCodeOf([&] { SelectFileChannel(rt, 1); }), code::kBadFileNameOrNumber);
-}
-
-// Items that name their channel interleave file and screen statements
-// without a current channel: a file line stays open while screen lines end.
+// Items that name their channel interleave file and screen statements: a
+// file line stays open while screen lines end.
 TEST_F(PrintTest, NamedChannelsInterleave) {
   Runtime rt;
   rt.console.redirected.on = true;
@@ -379,11 +312,7 @@ TEST_F(PrintTest, NamedChannelsInterleave) {
   PrintText(rt, Channel::kFile1, "cd", kE);
   EXPECT_EQ(PrintPosition(rt, Channel::kFile1), 0u);
   EXPECT_EQ(PrintPosition(rt, Channel::kScreen), 3u);
-  EXPECT_EQ(rt.current, 0) << "named items leave the current channel alone";
-  SelectFileChannel(rt, 1);
   PrintText(rt, Channel::kScreen, "!", kE);
-  EXPECT_EQ(rt.current, 1);
-  EndStatement(rt);
   CloseChannels(rt);
   EXPECT_EQ(ReadFile(path), "  ab 7cd\r\n");
   EXPECT_EQ(rt.console.out, "screen\r\n 5 !\r\n");
@@ -431,13 +360,12 @@ TEST_F(PrintTest, WithoutAScreenOnlyTheFileIsWritten) {
   OpenForOutput(rt, path, 1);
   const std::vector<Item> items = {Text(std::string(100, 'a'), kC), Tab(30), Number(7, kC),
                                    Formatted(12, kC), Text("")};
-  Play(rt, 0, items);
+  Play(rt, 0, items, Form::kScreen);
   Play(rt, 0, items, Form::kNamed);
   EXPECT_EQ(PrintPosition(rt), 0u);
   EXPECT_EQ(PrintPosition(rt, Channel::kScreen), 0u);
-  Play(rt, 1, {Text("file", kC), Number(7)}, Form::kNamed);
+  Play(rt, 1, {Text("file", kC), Number(7)});
   Play(rt, 1, {Text("old", kC), Number(8)});
-  EXPECT_EQ(rt.current, 0);
   EXPECT_EQ(ErrorCodeOf([&] { PrintFormatted(rt, Channel::kScreen, "  ", 1, kE); }),
             code::kIllegalFunctionCall)
       << "a format without a field is refused with or without a screen";
