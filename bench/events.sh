@@ -25,22 +25,21 @@ echo "cal.ics: $(stat -c %s cal.ics) bytes; hostile.ics: $(stat -c %s hostile.ic
 
 # One line: the label, the median wall time, the median peak RSS, the
 # output's size and how many of its lines are events.
+median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+
 measure() {
   local label=$1 i
   shift
   "$velm" "$@" -o F 2> warnings.txt  # warm the page cache
+  : > times.txt
   for ((i = 0; i < runs; i++)); do
     /usr/bin/time -f '%e %M' -o t.txt "$velm" "$@" -o F 2> /dev/null
-    cat t.txt
-  done | sort -n | awk -v label="$label" -v size="$(stat -c %s F)" \
-    -v events="$(grep -c -- '^ *\(- \|\*\*\* \)' F || true)" \
-    -v warnings="$(wc -l < warnings.txt)" '
-    { wall[NR] = $1; rss[NR] = $2 }
-    END {
-      n = asort(rss)
-      printf "%-44s %6.2f s %8d KiB %9d bytes %7d event lines %d warnings\n",
-             label, wall[int((NR + 1) / 2)], rss[int((n + 1) / 2)], size, events, warnings
-    }'
+    cat t.txt >> times.txt
+  done
+  printf '%-44s %6s s %8s KiB %9s bytes %7s event lines %s warnings\n' "$label" \
+    "$(cut -d' ' -f1 times.txt | median)" "$(cut -d' ' -f2 times.txt | median)" \
+    "$(stat -c %s F)" "$(grep -c -- '^- \|^\*\*\* \|^  [^ ]' F || true)" \
+    "$(wc -l < warnings.txt)"
 }
 
 measure "2026, no events" 2026
