@@ -3,8 +3,8 @@
 // files that .gitignore covers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -78,20 +78,39 @@ TEST(ReadmeExamples, RunAndLeaveOnlyWhatGitIgnores) {
                    .out.empty());
 }
 
-// Every program of a pipeline in the examples (the words at the start of the
-// line, after a "|" and inside "$(") but velm itself comes from a package
-// that Debian marks essential, so a minimal system has it.
-TEST(ReadmeExamples, NeedOnlyProgramsOfEssentialPackages) {
-  VELM_REQUIRE_PROGRAM("dpkg-query", "dpkg");
-  const std::regex program(R"((?:^|\||\$\()\s*([a-z][a-z0-9_-]*))");
-  std::set<std::string> programs;
-  for (const std::string& example : ReadmeExamples()) {
-    // Quoted text holds no commands here ('-%Y-%m', '\r').
-    const std::string unquoted = std::regex_replace(example, std::regex("'[^']*'"), "''");
-    for (std::sregex_iterator it(unquoted.begin(), unquoted.end(), program), end; it != end; ++it) {
-      if ((*it)[1] != "velm") programs.insert((*it)[1]);
+// Returns the programs a command line runs: the first word of the line, of
+// each part after a "|" and of each "$(...)"; text in single quotes is
+// taken for no command (as '-%Y-%m' and '\r' here).
+std::set<std::string> Programs(const std::string& line) {
+  std::string parts;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\'') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      const bool starts =
+          line[i] == '|' || (line[i] == '$' && i + 1 < line.size() && line[i + 1] == '(');
+      if (starts && line[i] == '$') ++i;
+      parts += starts ? '\n' : line[i];
     }
   }
+  std::set<std::string> programs;
+  std::istringstream lines(parts);
+  for (std::string part, word; std::getline(lines, part);) {
+    if (std::istringstream(part) >> word && std::isalpha(static_cast<unsigned char>(word[0]))) {
+      programs.insert(word);
+    }
+  }
+  return programs;
+}
+
+// Every program of the examples but velm itself comes from a package that
+// Debian marks essential, so a minimal system has it.
+TEST(ReadmeExamples, NeedOnlyProgramsOfEssentialPackages) {
+  VELM_REQUIRE_PROGRAM("dpkg-query", "dpkg");
+  std::set<std::string> programs;
+  for (const std::string& example : ReadmeExamples()) programs.merge(Programs(example));
+  programs.erase("velm");
   ASSERT_TRUE(programs.count("tr") == 1) << "the pipe example is found";
   for (const std::string& name : programs) {
     SCOPED_TRACE(name);
