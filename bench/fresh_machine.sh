@@ -22,10 +22,13 @@
 #      package recommends bash-completion.
 # Prints the time each step took and ends with status 0 only if all passed.
 #
-# usage: bench/fresh_machine.sh [-k] [-j JOBS] [-m MIRROR] [ROOT]
+# usage: bench/fresh_machine.sh [-k] [-c CERT]... [-j JOBS] [-m MIRROR] [ROOT]
 #   run as root, with debootstrap, tmux and git on this machine;
 #   ROOT  the folder for the chroot (default: a new one under /var/tmp),
 #         removed at the end unless -k is given
+#   -c    a CA certificate (PEM) that the chroot trusts, for apt, git and npm
+#         (NODE_EXTRA_CA_CERTS), where HTTPS goes through a proxy that
+#         signs with its own
 #   -j    build and test with JOBS jobs (the user's CMAKE_BUILD_PARALLEL_LEVEL
 #         and CTEST_PARALLEL_LEVEL) where the machine is shared; by default
 #         every core
@@ -33,14 +36,16 @@
 set -euo pipefail
 
 keep=false
+certs=()
 jobs=""
 mirror=http://deb.debian.org/debian
-while getopts kj:m: option; do
+while getopts kc:j:m: option; do
   case $option in
     k) keep=true ;;
+    c) certs+=("$(realpath "$OPTARG")") ;;
     j) jobs=$OPTARG ;;
     m) mirror=$OPTARG ;;
-    *) echo "usage: bench/fresh_machine.sh [-k] [-j JOBS] [-m MIRROR] [ROOT]" >&2; exit 2 ;;
+    *) echo "usage: bench/fresh_machine.sh [-k] [-c CERT]... [-j JOBS] [-m MIRROR] [ROOT]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -112,6 +117,12 @@ chmod 0440 "$root/etc/sudoers.d/$user"
 git clone -q --no-checkout "$repo" "$root$home/velm"
 git -C "$root$home/velm" checkout -q -B main "$commit"
 chroot "$root" chown -R "$user:$user" "$home/velm"
+if [ ${#certs[@]} -gt 0 ]; then
+  # Read by ca-certificates when apt installs it, and by node at once.
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cat "${certs[@]}" > "$root/usr/local/share/ca-certificates/fresh-machine.crt"
+  echo "export NODE_EXTRA_CA_CERTS=/usr/local/share/ca-certificates/fresh-machine.crt" >> "$root$home/.profile"
+fi
 if [ -n "$jobs" ]; then
   printf 'export CMAKE_BUILD_PARALLEL_LEVEL=%s CTEST_PARALLEL_LEVEL=%s\n' "$jobs" "$jobs" >> "$root$home/.profile"
 fi
