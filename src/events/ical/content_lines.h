@@ -43,9 +43,8 @@ class ContentLineReader {
   Keep keep_;
   Handler handler_;
   ContentLine current_;
-  long physical_ = 1;          // the number of the physical line being read
-  bool at_line_start_ = true;  // nothing of the current physical line read yet
-  bool pending_end_ = false;   // a line end read; the next byte tells whether it folds
+  long physical_ = 1;         // the number of the physical line being read
+  bool pending_end_ = false;  // a line end read; the next byte tells whether it folds
   bool bom_checked_ = false;
   bool empty_ = true;  // the current content line has no byte yet
   bool name_done_ = false;
