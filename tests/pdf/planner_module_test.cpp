@@ -24,8 +24,6 @@
 namespace velm::pdf {
 namespace {
 
-using ::testing::HasSubstr;
-
 const PlannerTable& Table() {
   static const ModuleResult module = OpenModuleIn({std::string(VELM_BINARY_DIR) + "/lib/velm"},
                                                   "pdf", kPlannerInterfaceVersion, "");
@@ -132,22 +130,14 @@ TEST(PlannerModule, UnshownTextIsReportedOnceByTheFirstCallThatMeetsIt) {
   EXPECT_EQ(results[3].unshown_text, "");
 }
 
-TEST(PlannerModule, FailuresComeBackWithTheirReason) {
-  // A sheet of no size: the drawing library's own words.
-  DrawResult begun;
-  Planner* planner = Table().begin({.paper = {"none", 0, 0}, .fd = -1}, begun);
-  if (planner != nullptr) {
-    DrawResult finished;
-    Table().finish(planner, finished);
-    EXPECT_NE(finished.error, "");
-  } else {
-    EXPECT_THAT(begun.error, HasSubstr("invalid"));
-  }
+// cairo takes a sheet of any size, even none, without a fault of its own:
+// what fails in practice is the write, whose errno comes back.
+TEST(PlannerModule, AFailedWriteComesBackWithItsErrnoOnEveryLaterCall) {
   // A descriptor open for reading only: the write's errno, once the
   // gathered bytes are written, and every later call fails alike.
   const int fd = open("/dev/null", O_RDONLY);
   DrawResult result;
-  planner = Table().begin({.paper = *PaperNamed("a5"), .fd = fd}, result);
+  Planner* planner = Table().begin({.paper = *PaperNamed("a5"), .fd = fd}, result);
   ASSERT_NE(planner, nullptr) << result.error;
   std::vector<PlannerMonth> year(12, February(false));
   int failed_at = -1;
@@ -160,6 +150,7 @@ TEST(PlannerModule, FailuresComeBackWithTheirReason) {
       EXPECT_EQ(drawn.error, std::strerror(EBADF));
     }
   }
+  EXPECT_GE(failed_at, 0) << "a year of pages is more than one block of output";
   DrawResult finished;
   Table().finish(planner, finished);
   close(fd);
