@@ -151,7 +151,7 @@ TEST_F(EventsTest, AnEventThatCannotBePlacedIsNamedAndTheRestShown) {
   EXPECT_THAT(read.warnings[1], HasSubstr("cal.ics:10: the event 'Unknown zone' is left out: "
                                           "its time zone 'Mars/Olympus'"));
   EXPECT_THAT(read.warnings[2], HasSubstr("cal.ics:15: the event 'Every second' is left out: "
-                                          "its rule repeats more than 1440 times a day"));
+                                          "its rule repeats more than 288 times a day"));
   EXPECT_THAT(read.warnings[3], HasSubstr("cal.ics:21: the event 'No start' is left out"));
 }
 

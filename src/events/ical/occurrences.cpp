@@ -20,8 +20,9 @@ constexpr std::int64_t kMargin = 2 * kDay;
 // followed from its start; one that must be followed this often before the
 // days is not placed.
 constexpr long kMostStepsBefore = 100'000;
-// More instances than minutes in a day: a rule no page can show.
-constexpr int kMostPerDay = 1440;
+// An instance more often than every five minutes, all day: a rule no page
+// can show, whose occurrences would only fill memory.
+constexpr int kMostPerDay = 288;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (Hinnant's
 // days_from_civil).
