@@ -74,5 +74,29 @@ TEST(Environment, DocumentsWithoutLocaleAreTheSameInEveryLanguage) {
   }
 }
 
+// A --locale page's words and dates follow the locale it names, not the
+// language the environment asks messages in.
+TEST(Environment, LocalePagesFollowTheirLocaleNotTheEnvironment) {
+  VELM_REQUIRE_LOCALE("de_DE.UTF-8");
+  VELM_REQUIRE_LOCALE("fr_FR.UTF-8");
+  testing::ScratchDir scratch;
+  const std::string folder = scratch.path().string();
+  // The C locale too: ICU alone would take its dates from the environment.
+  for (const std::string command :
+       {"--locale=de_DE.UTF-8 -w -m 3 2026", "--locale=de_DE.UTF-8 -w --format=org 3 2026",
+        "--locale=C -w --format=org 3 2026"}) {
+    SCOPED_TRACE(command);
+    const auto reference = RunShell(folder, "env -i " + kVelm + " " + command);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const bool german = command.starts_with("--locale=de");
+    EXPECT_NE(reference.out.find(german ? "Woche 10" : "* March 2026"), std::string::npos);
+    for (const std::string& environment : kEnvironments) {
+      SCOPED_TRACE(environment);
+      EXPECT_EQ(RunShell(folder, "env " + environment + " " + kVelm + " " + command).out,
+                reference.out);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velm

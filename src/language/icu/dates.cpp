@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "language/date_patterns.h"
 
@@ -66,6 +67,11 @@ std::string Make(const char* name, LocaleDateFormatters& f) {
   // 1. The ICU locale of the C library's name: "de_DE.UTF-8" is de_DE, "C"
   //    and "POSIX" en_US_POSIX; the page's calendar is the Gregorian one
   //    whatever the locale's own (th_TH's is the Buddhist one).
+  // ICU reads "C" as its default locale, which it takes from the
+  // environment: the C library's C and POSIX locales are named here.
+  const std::string_view c_library_name(name);
+  const std::string_view base = c_library_name.substr(0, c_library_name.find('.'));
+  if (base.empty() || base == "C" || base == "POSIX") name = "en_US_POSIX";
   char canonical[ULOC_FULLNAME_CAPACITY];
   UErrorCode status = U_ZERO_ERROR;
   uloc_canonicalize(name, canonical, sizeof canonical, &status);
