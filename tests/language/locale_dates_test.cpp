@@ -27,9 +27,19 @@ struct Locales {
   std::string posix;  // as velm is given it
   std::string icu;    // as ICU names it
 };
-const std::vector<Locales> kLocales = {{"en_US.UTF-8", "en_US"}, {"de_DE.UTF-8", "de_DE"},
-                                       {"fr_FR.UTF-8", "fr_FR"}, {"ja_JP.UTF-8", "ja_JP"},
-                                       {"he_IL.UTF-8", "he_IL"}, {"ar_EG.UTF-8", "ar_EG"}};
+const std::vector<Locales> kLocales = {{"en_US.UTF-8", "en_US"},
+                                       {"de_DE.UTF-8", "de_DE"},
+                                       {"fr_FR.UTF-8", "fr_FR"},
+                                       {"ja_JP.UTF-8", "ja_JP"},
+                                       {"he_IL.UTF-8", "he_IL"},
+                                       {"ar_EG.UTF-8", "ar_EG"},
+                                       // The C library's own names of what ICU names otherwise.
+                                       {"C", "en_US_POSIX"},
+                                       {"POSIX", "en_US_POSIX"},
+                                       {"sr_RS@latin", "sr_Latn_RS"},
+                                       {"uz_UZ.UTF-8@cyrillic", "uz_Cyrl_UZ"},
+                                       {"ca_ES.UTF-8@valencia", "ca_ES_VALENCIA"},
+                                       {"de_DE@euro", "de_DE"}};
 
 struct Day {
   int year, month, day;

@@ -62,19 +62,36 @@ icu::UnicodeString ExtendedYears(const icu::UnicodeString& pattern) {
   return out;
 }
 
+// The ICU locale id of a C library locale name,
+// language[_territory][.codeset][@modifier]: the codeset dropped, a script
+// modifier made the id's script ("sr_RS@latin" is sr_Latn_RS, where ICU
+// alone would read Serbian in Cyrillic), @valencia its variant, other
+// modifiers (@euro) dropped. "C" and "POSIX" are en_US_POSIX: ICU would
+// read them as its default locale, which it takes from the environment.
+std::string IcuLocaleId(std::string_view name) {
+  const std::size_t at = name.find('@');
+  const std::string_view modifier = at == std::string_view::npos ? "" : name.substr(at + 1);
+  const std::string_view base = name.substr(0, std::min(name.find('.'), at));
+  if (base.empty() || base == "C" || base == "POSIX") return "en_US_POSIX";
+  const std::size_t underscore = base.find('_');
+  std::string id(base.substr(0, underscore));
+  if (modifier == "latin") id += "_Latn";
+  if (modifier == "cyrillic") id += "_Cyrl";
+  if (modifier == "devanagari") id += "_Deva";
+  if (underscore != std::string_view::npos) id += std::string(base.substr(underscore));
+  if (modifier == "valencia") id += "_VALENCIA";
+  return id;
+}
+
 // Makes the formatters or returns the reason they cannot be made.
 std::string Make(const char* name, LocaleDateFormatters& f) {
-  // 1. The ICU locale of the C library's name: "de_DE.UTF-8" is de_DE, "C"
-  //    and "POSIX" en_US_POSIX; the page's calendar is the Gregorian one
-  //    whatever the locale's own (th_TH's is the Buddhist one).
-  // ICU reads "C" as its default locale, which it takes from the
-  // environment: the C library's C and POSIX locales are named here.
-  const std::string_view c_library_name(name);
-  const std::string_view base = c_library_name.substr(0, c_library_name.find('.'));
-  if (base.empty() || base == "C" || base == "POSIX") name = "en_US_POSIX";
+  // 1. The ICU locale of the C library's name (IcuLocaleId); the page's
+  //    calendar is the Gregorian one whatever the locale's own (th_TH's is
+  //    the Buddhist one).
   char canonical[ULOC_FULLNAME_CAPACITY];
   UErrorCode status = U_ZERO_ERROR;
-  uloc_canonicalize(name, canonical, sizeof canonical, &status);
+  const std::string id = IcuLocaleId(name);
+  uloc_canonicalize(id.c_str(), canonical, sizeof canonical, &status);
   if (U_FAILURE(status) || status == U_STRING_NOT_TERMINATED_WARNING) {
     return Failure("locale name", U_FAILURE(status) ? status : U_BUFFER_OVERFLOW_ERROR);
   }
