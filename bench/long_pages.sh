@@ -14,6 +14,16 @@
 # Give a second velm to compare the two row by row. A run that takes longer
 # than LIMIT seconds (default 600) is stopped and shown as such.
 #
+# Measured on 25 December 2026 (a 15-core machine shared with other builds,
+# files in /dev/shm), 131,988 months: peak memory 2.7-3.0 MiB in every
+# format and day format (before velm wrote its own anchors, markdown took
+# 375 MB with --day=%Y%m%d and 500 MB with ja_JP.UTF-8); text 0.3-1.3 s,
+# org 1.5-2.7 s, markdown 3.3-6.4 s. With --locale the locale date module
+# (ICU) is loaded and formats every title and heading: 10.5-11.2 MiB at 12
+# months as at 131,988, markdown and org 12-15 s. A 1 MiB body a day: 0.07 s
+# for a 32.5 MB month in every format (7.2-7.5 MiB peak, most of it the
+# arguments), where dd writes as many bytes in 0.03 s.
+#
 # usage: [LIMIT=s] bench/long_pages.sh [path/to/velm] [folder] [path/to/other-velm]
 set -euo pipefail
 limit=${LIMIT:-600}
