@@ -24,41 +24,41 @@ namespace {
 constexpr std::int16_t kChannel = 1;
 
 // The host of the documents' channel: the channel's 512-byte blocks are
-// gathered and written in blocks of 64 KiB, and the reason of the first
-// failure is kept, so the report can name it ("No space left on device")
-// rather than the channel's error code. After a failure every call fails.
+// gathered and written in blocks of 64 KiB. After a failure every call
+// fails with the first one's errno, which the channel's error carries to
+// the report ("No space left on device").
 class DocumentHost final : public FileHost {
  public:
   ssize_t Write(int fd, const void* data, std::size_t size) override {
-    if (error != 0) return Failed();
+    if (error_ != 0) return Failed();
     pending_.append(static_cast<const char*>(data), size);
     if (pending_.size() >= kBlock && !Flush(fd)) return Failed();
     return static_cast<ssize_t>(size);
   }
   int Close(int fd) override {
-    const bool flushed = error == 0 && Flush(fd);
-    if (close(fd) != 0 && errno != EINTR && error == 0) error = errno;
-    return flushed && error == 0 ? 0 : Failed();
+    const bool flushed = error_ == 0 && Flush(fd);
+    if (close(fd) != 0 && errno != EINTR && error_ == 0) error_ = errno;
+    return flushed && error_ == 0 ? 0 : Failed();
   }
-  int error = 0;
 
  private:
   static constexpr std::size_t kBlock = 64 * 1024;
 
   bool Flush(int fd) {
     if (!WriteAll(fd, pending_)) {
-      error = errno;
+      error_ = errno;
       return false;
     }
     pending_.clear();
     return true;
   }
   int Failed() const {
-    errno = error;
+    errno = error_;
     return -1;
   }
 
   std::string pending_;
+  int error_ = 0;  // the first failure's errno, which every later call gives
 };
 
 // Where the documents go, as the messages name it.
@@ -97,9 +97,7 @@ std::string WriteDestination(const Destination& destination, long first, long co
   try {
     AttachForOutput(rt, file.fd(), kChannel);
     MonthDocuments documents(options.page);
-    for (long i = first; i < first + count; ++i) {
-      documents.Write(rt, static_cast<int>(i % 12) + 1, static_cast<int>(i / 12) + kFirstYear);
-    }
+    for (long i = first; i < first + count; ++i) documents.Write(rt, MonthAtIndex(i));
     CloseChannels(rt);
   } catch (const RunTimeError& error) {
     // The channel is freed when its write-out fails; anything else leaves it
@@ -109,9 +107,10 @@ std::string WriteDestination(const Destination& destination, long first, long co
       rt.files[kChannel].reset();
     }
     file.Abandon();
-    return Failure(destination, host.error != 0                   ? host.error
-                                : error.code() == code::kDiskFull ? ENOSPC
-                                                                  : EIO);
+    // A host call's failure is told by the host's own words; any other
+    // error by its message.
+    if (error.host_error() != 0) return Failure(destination, error.host_error());
+    return destination.Subject() + ": " + error.what();
   }
   file.Finish(pending, destination.name);
   return {};
@@ -135,9 +134,9 @@ std::string WritePlanner(const Destination& destination, long first, long count,
       .fd = file.fd()};
   std::string fault = writer.Begin(settings);
   for (long i = first; fault.empty() && i < first + count; ++i) {
-    const auto month = static_cast<float>(i % 12 + 1);
-    const auto year = static_cast<float>(i / 12 + kFirstYear);
-    fault = writer.Write(BuildPage(month, year, options.page));
+    const CalendarMonth month = MonthAtIndex(i);
+    fault = writer.Write(
+        BuildPage(static_cast<float>(month.month), static_cast<float>(month.year), options.page));
     if (const std::string unshown = writer.TakeUnshownText(); !unshown.empty()) {
       ReportError("no installed font has every character of '" + unshown +
                   "': those characters are drawn as boxes");
@@ -199,7 +198,7 @@ int RunDocuments(const Options& options) {
                 std::string(kUsageLine));
     return 2;
   }
-  const long first = (options.first_year - kFirstYear) * 12L + (options.first_month - 1);
+  const long first = options.first;
   const std::string output = options.output.empty() ? "-" : options.output;
   // The files wait to be put in place together: one wait for the disk for
   // all of those that replace old ones.
@@ -210,9 +209,8 @@ int RunDocuments(const Options& options) {
   }
   for (long i = first; i < first + options.months; ++i) {
     if (pending.Full() && PutInPlace(pending) != 0) return 1;
-    const int month = static_cast<int>(i % 12) + 1;
-    const int year = static_cast<int>(i / 12) + kFirstYear;
-    const Destination destination{ExpandSplitPattern(output, month, year)};
+    const CalendarMonth month = MonthAtIndex(i);
+    const Destination destination{ExpandSplitPattern(output, month.month, month.year)};
     if (const std::string failure = WriteDocuments(destination, i, 1, options, pending);
         !failure.empty()) {
       return EndWithFailure(pending, failure);

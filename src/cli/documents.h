@@ -2,6 +2,7 @@
 // same print statements, number model and calendar as the dialogue's file.
 #pragma once
 
+#include "cli/options.h"
 #include "document/page_options.h"
 #include "document/page_writer.h"
 #include "output/runtime.h"
@@ -12,12 +13,11 @@ class MonthDocuments {
  public:
   explicit MonthDocuments(const PageOptions& page) : pages_(page) {}
 
-  // Writes the document of the month (1..12) of the year (-999..9999) to
-  // file channel 1: byte for byte the file the dialogue writes for the
-  // answers "month" and the year's four characters (0005, -005) with the
-  // same page options. The channel must stand at the start of a line.
-  // Raises the file channel's errors.
-  void Write(Runtime& rt, int month, int year);
+  // Writes the document of the month to file channel 1: byte for byte the
+  // file the dialogue writes for the answers "month" and the year's four
+  // characters (0005, -005) with the same page options. The channel must
+  // stand at the start of a line. Raises the file channel's errors.
+  void Write(Runtime& rt, CalendarMonth month);
 
  private:
   PageWriter pages_;

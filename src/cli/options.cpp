@@ -585,6 +585,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   }
 
   const long first = (options.first_year - kFirstYear) * 12L + (options.first_month - 1);
+  options.first = first;
   if (first + options.months > kMostMonths) {
     return Error((months_digits.empty() ? std::to_string(options.months) : months_digits) +
                  " months from " + MonthYearText(options.first_month, options.first_year) +

@@ -31,6 +31,20 @@ inline constexpr int kFirstYear = -999;
 inline constexpr int kLastYear = 9999;
 inline constexpr long kMostMonths = (kLastYear - kFirstYear + 1) * 12L;  // 131,988
 
+// A month the documents may cover: a month (1..12) of a year
+// (kFirstYear..kLastYear).
+struct CalendarMonth {
+  int month = 1;
+  int year = 0;
+};
+
+// Returns the month at index, counted from January of kFirstYear (0) to
+// December of kLastYear (kMostMonths - 1).
+constexpr CalendarMonth MonthAtIndex(long index) {
+  return {.month = static_cast<int>(index % 12) + 1,
+          .year = static_cast<int>(index / 12) + kFirstYear};
+}
+
 struct Options {
   enum class Action {
     kDialogue,   // no MONTH or YEAR: the dialogue, exactly as without arguments
@@ -44,6 +58,7 @@ struct Options {
   // first_year on, in calendar order.
   int first_month = 1;  // 1..12
   int first_year = 0;   // kFirstYear..kLastYear
+  long first = 0;       // the same month's MonthAtIndex index
   long months = 1;      // 1..kMostMonths, never past December of kLastYear
 
   // Where the documents go: standard output when empty or "-"; with split,

@@ -30,6 +30,8 @@ const char* RunTimeError::what() const noexcept {
   return ErrorMessageTable(code_).data();
 }
 
-void RaiseRunTimeError(int code, Site site) { throw RunTimeError(code, site); }
+void RaiseRunTimeError(int code, Site site, int host_error) {
+  throw RunTimeError(code, site, host_error);
+}
 
 }  // namespace velm

@@ -1,8 +1,8 @@
 // Run-time errors: the one way any operation of velm fails.
 //
-// A failing operation throws RunTimeError carrying the error code and the
-// place that raised it. Nothing catches it except the end of the run, which
-// writes the report (message, module name, location field) and ends the run.
+// A failing operation throws RunTimeError carrying the error code, the
+// place that raised it and, for a failed host call, the host's errno. Nothing catches it except the
+// end of the run, which writes the report (message, module name, location field) and ends the run.
 //
 // Raising sites are numbered explicitly, so a report stays the same when
 // unrelated code moves. Each subsystem owns one block of site numbers:
@@ -47,19 +47,25 @@ using Site = std::uint16_t;
 
 class RunTimeError : public std::exception {
  public:
-  RunTimeError(int code, Site site) noexcept : code_(code), site_(site) {}
+  RunTimeError(int code, Site site, int host_error = 0) noexcept
+      : code_(code), site_(site), host_error_(host_error) {}
   int code() const noexcept { return code_; }
   Site site() const noexcept { return site_; }
+  // The errno value of the host call whose failure the code stands for
+  // (ENOSPC for a full disk, say); 0 when no host call failed. The report
+  // shows the code alone; a caller that can say more says the host's reason.
+  int host_error() const noexcept { return host_error_; }
   // The message text of the code.
   const char* what() const noexcept override;
 
  private:
   int code_;
   Site site_;
+  int host_error_;
 };
 
-// Throws RunTimeError{code, site}.
-[[noreturn]] void RaiseRunTimeError(int code, Site site);
+// Throws RunTimeError{code, site, host_error}.
+[[noreturn]] void RaiseRunTimeError(int code, Site site, int host_error = 0);
 
 // Returns the fixed message text of a code; "Unprintable error" for a code
 // without an entry.

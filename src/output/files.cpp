@@ -89,6 +89,12 @@ int HostErrorCode(int error, Stage stage) {
   return stage == Stage::kOpen ? kOtherAtOpen : kOtherAtOutput;
 }
 
+// Raises the code the host's error stands for at the stage, carrying the
+// host's errno with it.
+[[noreturn]] void RaiseHostError(int error, Stage stage, Site site) {
+  RaiseRunTimeError(HostErrorCode(error, stage), site, error);
+}
+
 FileHost& HostOf(Runtime& rt) {
   static FileHost real_host;  // stateless: the real calls
   return rt.file_host != nullptr ? *rt.file_host : real_host;
@@ -246,7 +252,7 @@ void FreeChannel(Runtime& rt, std::uint8_t number) { rt.files[number].reset(); }
 [[noreturn]] void FailOutput(Runtime& rt, FileChannel& channel, int error, Site site) {
   HostOf(rt).Close(channel.fd);
   FreeChannel(rt, channel.number);
-  RaiseRunTimeError(HostErrorCode(error, Stage::kOutput), site);
+  RaiseHostError(error, Stage::kOutput, site);
 }
 
 // Writes the buffer out to the host file. The first write-out of a regular
@@ -282,7 +288,7 @@ void CloseChannel(Runtime& rt, std::size_t n) {
   FreeChannel(rt, channel.number);
   // After EINTR the descriptor is closed on Linux; nothing is left to do.
   if (HostOf(rt).Close(fd) != 0 && errno != EINTR) {
-    RaiseRunTimeError(HostErrorCode(errno, Stage::kOutput), kSiteClose);
+    RaiseHostError(errno, Stage::kOutput, kSiteClose);
   }
 }
 
@@ -339,8 +345,8 @@ void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n) {
   // while the folder is opened; ENOENT for the file itself means it was not
   // found while it was being created (a dangling symbolic link).
   const RuledOpen folder = OpenFolderUnderLinkRule(AT_FDCWD, file.folder);
-  if (folder.refused) RaiseRunTimeError(code::kPermissionDenied, kSiteOpenRefusedLink);
-  if (folder.fd < 0) RaiseRunTimeError(HostErrorCode(folder.error, Stage::kOpen), kSiteOpenHost);
+  if (folder.refused) RaiseRunTimeError(code::kPermissionDenied, kSiteOpenRefusedLink, EACCES);
+  if (folder.fd < 0) RaiseHostError(folder.error, Stage::kOpen, kSiteOpenHost);
 
   // Created with plain attributes when missing; not cut here (the first
   // write-out does that). Opened without waiting, so a FIFO without a reader
@@ -352,11 +358,11 @@ void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n) {
                                   return host.OpenAt(at, last, flags, mode);
                                 });
   close(folder.fd);
-  if (opened.refused) RaiseRunTimeError(code::kPermissionDenied, kSiteOpenRefusedLink);
+  if (opened.refused) RaiseRunTimeError(code::kPermissionDenied, kSiteOpenRefusedLink, EACCES);
   if (opened.fd < 0) {
-    RaiseRunTimeError(
-        opened.error == ENOENT ? code::kFileNotFound : HostErrorCode(opened.error, Stage::kOpen),
-        kSiteOpenHost);
+    // ENOENT for the file itself: not found while it was being created.
+    if (opened.error == ENOENT) RaiseRunTimeError(code::kFileNotFound, kSiteOpenHost, ENOENT);
+    RaiseHostError(opened.error, Stage::kOpen, kSiteOpenHost);
   }
   const int fd = opened.fd;
   struct stat status {};
@@ -365,7 +371,7 @@ void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n) {
       fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const int error = errno;
     host.Close(fd);
-    RaiseRunTimeError(HostErrorCode(error, Stage::kOpen), kSiteOpenSetUp);
+    RaiseHostError(error, Stage::kOpen, kSiteOpenSetUp);
   }
 
   auto channel = std::make_unique<FileChannel>();

@@ -17,7 +17,8 @@ namespace velm {
 // Raises 52 (empty name, n outside 1..255), 55 (n open, or the same file open
 // on another channel), 64 (naming rules, too long), 68 (device name,
 // unreadable current directory), 70 for a symbolic link that the link rule
-// refuses (output/link_rule.h) or the host's refusal (53, 67, 70, 75, 76...).
+// refuses (output/link_rule.h) or the host's refusal (53, 67, 70, 75, 76...);
+// a host's failure, and a refused link (EACCES), carry its errno.
 void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n);
 
 // Makes the open file descriptor channel n, for output that velm opened
@@ -28,12 +29,14 @@ void AttachForOutput(Runtime& rt, int fd, std::int16_t n);
 
 // Writes out and closes the listed open channels, all open ones when the
 // list is empty; numbers that are not open are skipped. A failure frees the
-// failing channel first, then raises (57, 61, 70, 75); the channels not yet closed stay open.
+// failing channel first, then raises (57, 61, 70, 75, with the host's
+// errno); the channels not yet closed stay open.
 void CloseChannels(Runtime& rt, std::span<const std::int16_t> list = {});
 
 // Puts the bytes into the channel's buffer, writing a full buffer out first,
 // and keeps the channel's print position. On a failed write-out the channel
-// is freed and the file error raised (57, 61, 70, 75).
+// is freed and the file error raised (57, 61, 70, 75, with the host's
+// errno).
 void PutFileBytes(Runtime& rt, FileChannel& channel, std::string_view bytes);
 
 }  // namespace velm

@@ -654,6 +654,21 @@ class FaultyHost : public FileHost {
   }
 };
 
+// What a run-time error raised by f holds: its code and the host's errno
+// it carries ({0, 0} when f raises none).
+struct Raised {
+  int code = 0;
+  int host_error = 0;
+};
+Raised RaisedBy(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RunTimeError& e) {
+    return {e.code(), e.host_error()};
+  }
+  return {};
+}
+
 class FileHostFaultTest : public FilesTest {
  protected:
   void SetUp() override {
@@ -694,7 +709,9 @@ TEST_F(FileHostFaultTest, OpeningRefusals) {
   for (const auto& row : kRows) {
     SCOPED_TRACE(std::strerror(row.error));
     host_.open_error = row.error;
-    EXPECT_EQ(OpenCode("x"), row.code);
+    const Raised raised = RaisedBy([&] { OpenForOutput(rt_, "x", 1); });
+    EXPECT_EQ(raised.code, row.code);
+    EXPECT_EQ(raised.host_error, row.error) << "the host's reason travels with the code";
     EXPECT_FALSE(rt_.files[1]);
   }
   EXPECT_TRUE(fs::is_empty(dir_));
@@ -730,9 +747,11 @@ TEST_F(FileHostFaultTest, WriteOutFailuresFreeTheChannel) {
     host_.write_error = row.write_error;
     host_.write_nothing = row.write_nothing;
     PrintText(rt_, Channel::kFile1, Pattern(511), Separator::kContinue);
-    EXPECT_EQ(ErrorCodeOf([&] { PrintText(rt_, Channel::kFile1, "xy", Separator::kEnd); }),
-              row.code)
-        << "the write-out of the full buffer";
+    const Raised raised = RaisedBy([&] { PrintText(rt_, Channel::kFile1, "xy", Separator::kEnd); });
+    EXPECT_EQ(raised.code, row.code) << "the write-out of the full buffer";
+    EXPECT_EQ(raised.host_error, row.truncate_error != 0 ? row.truncate_error
+                                 : row.write_nothing     ? ENOSPC
+                                                         : row.write_error);
     EXPECT_FALSE(rt_.files[1]);
     EXPECT_EQ(ErrorCodeOf([&] { CloseChannels(rt_); }), 0) << "nothing left to close";
   }
@@ -768,7 +787,9 @@ TEST_F(FileHostFaultTest, CloseFailuresFreeTheChannelFirst) {
     OpenForOutput(rt_, "two", 2);
     Print(1, "1");
     Print(2, "2");
-    EXPECT_EQ(ErrorCodeOf([&] { CloseChannels(rt_); }), row.code);
+    const Raised raised = RaisedBy([&] { CloseChannels(rt_); });
+    EXPECT_EQ(raised.code, row.code);
+    EXPECT_EQ(raised.host_error, row.code != 0 ? row.error : 0);
     EXPECT_FALSE(rt_.files[1]);
     EXPECT_EQ(ReadFile("one"), "1\r\n");
     EXPECT_EQ(ErrorCodeOf([&] { CloseChannels(rt_); }), 0) << "the end of the run closes the rest";
