@@ -58,6 +58,7 @@ commit=$(git -C "$repo" rev-parse HEAD)
 root=${1:-$(mktemp -d /var/tmp/velm-fresh.XXXXXX)}
 root=$(realpath "$root")
 # mktemp makes the folder 0700: the chroot's / must be open to its user.
+mkdir -p "$root"
 chmod 0755 "$root"
 user=newcomer
 home=/home/$user
