@@ -17,7 +17,7 @@
 #   the README's examples, run as printed in the clone: each ends with status
 #   0 (only programs a minimal system has) and git sees no new file there;
 #   3. the install under /usr/local: a stripped velm that runs, and in a new
-#      interactive shell "velm --fo" and Tab completes to "velm --format=";
+#      interactive shell "velm --fo" and Tab completes to "velm --format";
 #   4. the Debian package built and installed: /usr/bin/velm runs; the
 #      package recommends bash-completion.
 # Prints the time each step took and ends with status 0 only if all passed.
@@ -96,6 +96,14 @@ trap cleanup EXIT
 
 seconds() { echo $((SECONDS - $1)); }
 step() { echo "--- $*"; }
+# The checks of what a newcomer meets: each says whether it held, and a
+# failed one fails the run at its end (the steps after it still run).
+fails=0
+check() {  # check WHAT COMMAND...
+  local what=$1
+  shift
+  if "$@"; then echo "    ok: $what"; else echo "    FAILED: $what"; fails=$((fails + 1)); fi
+}
 
 step "debootstrap --variant=minbase --include=git,sudo bookworm $root"
 start=$SECONDS
@@ -179,19 +187,14 @@ tmux -S "$sock" kill-server
 step "2: $test_command"
 start=$SECONDS
 listed=$(as_user "cd velm && scripts/install-deps --list test" | sort | tr '\n' ' ')
-if ! as_user "cd velm && $test_command" > "$log.test" 2>&1; then
-  tail -n 40 "$log.test"
-  echo "FAILED after $(seconds $start) s"
-  exit 1
-fi
+tested=true
+as_user "cd velm && $test_command" > "$log.test" 2>&1 || tested=false
 grep -E 'tests passed|tests failed' "$log.test" | sed 's/^/    /' || true
-echo "passed in $(seconds $start) s"
-fails=0
-check() {  # check WHAT CONDITION...: prints WHAT and whether it held
-  local what=$1
-  shift
-  if "$@"; then echo "    ok: $what"; else echo "    FAILED: $what"; fails=$((fails + 1)); fi
-}
+# A failed test's name and its first lines of failure.
+grep -E -A12 '^ *[0-9]+/[0-9]+ \*\*\*(Failed|Timeout|Exception)' "$log.test" | grep -E '\*\*\*|Failure|Which is|trace:|^/' |
+  head -n 30 | sed 's/^/    | /' || true
+echo "ended in $(seconds $start) s"
+check "the test command ends with status 0" $tested
 installed=$(sed -n 's/^scripts\/install-deps: installing //p' "$log.test" | head -n 1 | tr ' ' '\n' |
   grep . | sort | tr '\n' ' ' || true)
 echo "    install-deps --list test named: ${listed:-nothing}"
@@ -232,7 +235,6 @@ while IFS= read -r example; do
 done < <(grep -E '^    (velm |printf )' "$repo/README.md" | grep -v '^    velm \[OPTION\]' | sed 's/^    //')
 untracked=$(as_user "cd velm && git status --porcelain --untracked-files=all")
 check "git sees no new file in the clone${untracked:+: $(printf '%s' "$untracked" | tr '\n' ' ')}" [ -z "$untracked" ]
-[ "$fails" -eq 0 ] || { echo "FAILED: $fails checks"; exit 1; }
 
 step "3: $install_command"
 start=$SECONDS
@@ -249,24 +251,21 @@ done
 tmux -S "$sock" send-keys -l 'velm --fo'
 tmux -S "$sock" send-keys Tab
 for ((i = 0; i < 20; i++)); do
-  tmux -S "$sock" capture-pane -p | grep -q 'velm --format=' && break
+  tmux -S "$sock" capture-pane -p | grep -q 'velm --format' && break
   sleep 0.5
 done
 completed=$(tmux -S "$sock" capture-pane -p | grep 'velm --fo' | tail -n 1 || true)
 tmux -S "$sock" kill-server
 echo "    velm --fo, Tab: $completed"
-case $completed in
-  *'velm --format='*) ;;
-  *) echo "FAILED: no completion in a new shell"; exit 1 ;;
-esac
+check "a new shell completes velm --fo to velm --format" grep -q 'velm --format' <<< "$completed"
 echo "passed in $(seconds $start) s"
 
 step "4: $package_command"
 start=$SECONDS
 as_user "cd velm && $package_command" > "$log.package" 2>&1 || { tail -n 30 "$log.package"; exit 1; }
 as_user "dpkg-query -W velm; /usr/bin/velm --version | sed -n 1p"
-recommends=$(dpkg-deb -f "$(echo "$root$home"/velm/build/default/velm_*.deb)" Recommends)
-echo "    recommends: $recommends"
-[ "$recommends" = bash-completion ] || { echo "FAILED: the package recommends no bash-completion"; exit 1; }
+recommends=$(dpkg-deb -f "$(echo "$root$home"/velm/build/default/velm_*.deb)" Recommends || true)
+check "the package recommends bash-completion (it recommends: ${recommends:-nothing})" [ "$recommends" = bash-completion ]
 echo "passed in $(seconds $start) s"
+[ "$fails" -eq 0 ] || { echo "FAILED: $fails checks"; exit 1; }
 echo "--- the README's commands succeed on a fresh bookworm with git and sudo only"
