@@ -187,6 +187,15 @@ TEST_F(EventsTest, HostileRulesGiveTheShownOccurrencesOnly) {
   lines.push_back(folded + "!");
   lines.emplace_back("END:VEVENT");
 
+  // A zone whose clocks would change every second, which libical would
+  // expand from 1970 on.
+  for (const char* line :
+       {"BEGIN:VTIMEZONE", "TZID:Fast", "BEGIN:STANDARD", "DTSTART:19700101T000000",
+        "TZOFFSETFROM:+0100", "TZOFFSETTO:+0000", "RRULE:FREQ=SECONDLY", "END:STANDARD",
+        "END:VTIMEZONE", "BEGIN:VEVENT", "UID:z", "DTSTART;TZID=Fast:20260110T100000",
+        "SUMMARY:In a fast zone", "END:VEVENT"}) {
+    lines.emplace_back(line);
+  }
   const EventsRead read = Read(Calendar(lines), Day(2026, 1, 1), Day(2026, 1, 31));
   EXPECT_EQ(read.error, "");
   int excluded_daily = 0;
@@ -207,7 +216,10 @@ TEST_F(EventsTest, HostileRulesGiveTheShownOccurrencesOnly) {
   EXPECT_EQ(counted, 31);
   EXPECT_EQ(long_summary.size(), 100001u);
   EXPECT_TRUE(long_summary.starts_with("abab") && long_summary.ends_with("b!"));
-  EXPECT_THAT(read.warnings, ElementsAre(HasSubstr("'Every second' is left out")));
+  EXPECT_THAT(read.warnings,
+              ElementsAre(HasSubstr("the VTIMEZONE 'Fast' is not used"),
+                          HasSubstr("'Every second' is left out"),
+                          HasSubstr("'In a fast zone' is left out: its time zone 'Fast'")));
 }
 
 TEST(EventsByDay, EachDayShowsAllDayEventsFirstThenByStartAndContinuedEventsOnLaterDays) {

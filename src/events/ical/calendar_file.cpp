@@ -114,6 +114,38 @@ std::string UnrealTime(const std::string& name, std::string_view text) {
   return {};
 }
 
+int Listed(const short* list, int size) {
+  int n = 0;
+  while (n < size && list[n] != ICAL_RECURRENCE_ARRAY_MAX) ++n;
+  return n;
+}
+
+// Returns true for a rule of a time zone's observance that changes the
+// clocks at most a few times a year, as the rules of real zones do. libical
+// expands a zone's changes from the rule's start up to the year asked for,
+// so a rule that repeats every second, or on every hour of every day, would
+// hold it for hours.
+bool FollowableZoneRule(const icalrecurrencetype& r) {
+  return r.freq == ICAL_YEARLY_RECURRENCE && Listed(r.by_second, ICAL_BY_SECOND_SIZE) <= 1 &&
+         Listed(r.by_minute, ICAL_BY_MINUTE_SIZE) <= 1 &&
+         Listed(r.by_hour, ICAL_BY_HOUR_SIZE) <= 1 && Listed(r.by_month, ICAL_BY_MONTH_SIZE) <= 1 &&
+         Listed(r.by_year_day, ICAL_BY_YEARDAY_SIZE) <= 1 &&
+         Listed(r.by_week_no, ICAL_BY_WEEKNO_SIZE) <= 1 &&
+         Listed(r.by_set_pos, ICAL_BY_SETPOS_SIZE) <= 1;
+}
+
+// Returns true when every observance of the VTIMEZONE has followable rules.
+bool FollowableZone(icalcomponent* zone) {
+  for (icalcomponent* part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
+       part != nullptr; part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+    for (icalproperty* p = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
+         p != nullptr; p = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
+      if (!FollowableZoneRule(icalproperty_get_rrule(p))) return false;
+    }
+  }
+  return true;
+}
+
 // What a component's lines are read for.
 enum class Purpose {
   kCalendar,  // VCALENDAR: its own properties are not needed
@@ -314,6 +346,20 @@ bool FileReader::Parsed(Component component) {
     return Fail(line != 0 ? line : block_line_, complaint);
   }
   if (icalcomponent_isa(c) == ICAL_VTIMEZONE_COMPONENT) {
+    if (!FollowableZone(c)) {
+      // Its events are placed in the system's zone of the same name, or
+      // left out.
+      icalproperty* id = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
+      std::string name = id != nullptr ? icalproperty_get_tzid(id) : "";
+      for (char& ch : name) {
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+      }
+      file_.warnings.push_back(file_.name + ":" + std::to_string(block_line_) +
+                               ": the VTIMEZONE '" + name +
+                               "' is not used: its rules change the clocks more often than a "
+                               "few times a year");
+      return true;
+    }
     Zone zone(icaltimezone_new());
     if (!zone || icaltimezone_set_component(zone.get(), component.get()) == 0) {
       return Fail(block_line_, "a VTIMEZONE without a TZID");
