@@ -99,29 +99,26 @@ struct Planner {
   std::map<int, std::vector<std::string>> events{};  // the lines of each day's events
 };
 
-// The journal lines of a month: each day's heading, its Week line (on day 1
-// and on each Monday or Sunday), its body lines.
-std::vector<std::string> JournalLines(const Planner& p, year_month month) {
+// The journal lines of a day: its heading, its Week line (on day 1 and on
+// each Monday or Sunday), its events, its body lines.
+std::vector<std::string> DayLines(const Planner& p, sys_days d) {
   std::vector<std::string> lines;
-  const weekday start = p.monday ? Monday : Sunday;
-  for (sys_days d = sys_days(month / 1); year_month_day(d).month() == month.month(); d += days(1)) {
-    // A locale's day headings are its full dates, ICU's.
-    const year_month_day date(d);
-    lines.push_back(p.locale.empty() ? Strftime(p.locale, "%A, %-d %B %Y", date)
-                                     : testing::IcuDates(p.locale).Full(
-                                           static_cast<int>(date.year()),
-                                           static_cast<int>(static_cast<unsigned>(date.month())),
-                                           static_cast<int>(static_cast<unsigned>(date.day()))));
-    if (p.week_numbers && (d == sys_days(month / 1) || weekday(d) == start)) {
-      lines.push_back(p.week_word + " " + std::to_string(IsoWeek(d)));
-    }
-    if (const auto events =
-            p.events.find(static_cast<int>(static_cast<unsigned>(year_month_day(d).day())));
-        events != p.events.end()) {
-      lines.insert(lines.end(), events->second.begin(), events->second.end());
-    }
-    lines.insert(lines.end(), p.body.begin(), p.body.end());
+  const year_month_day date(d);
+  const bool first = static_cast<unsigned>(date.day()) == 1;
+  // A locale's day headings are its full dates, ICU's.
+  lines.push_back(p.locale.empty() ? Strftime(p.locale, "%A, %-d %B %Y", date)
+                                   : testing::IcuDates(p.locale).Full(
+                                         static_cast<int>(date.year()),
+                                         static_cast<int>(static_cast<unsigned>(date.month())),
+                                         static_cast<int>(static_cast<unsigned>(date.day()))));
+  if (p.week_numbers && (first || weekday(d) == (p.monday ? Monday : Sunday))) {
+    lines.push_back(p.week_word + " " + std::to_string(IsoWeek(d)));
   }
+  if (const auto events = p.events.find(static_cast<int>(static_cast<unsigned>(date.day())));
+      events != p.events.end()) {
+    lines.insert(lines.end(), events->second.begin(), events->second.end());
+  }
+  lines.insert(lines.end(), p.body.begin(), p.body.end());
   return lines;
 }
 
@@ -159,33 +156,36 @@ std::string WithoutDirectionMarks(std::string text) {
   return text;
 }
 
-// The journal pages of a month: each day a block of rows (a page's rows
-// shared by its days), or its lines and one more row when they need more;
-// a block that does not fit starts a new page, unless it is taller than a
-// page and a day's share is left.
-int JournalPages(const Planner& p, year_month month) {
+// The text lines of each journal page of a month, below its title, as the
+// manual lays them out: each day a block of rows (a page's rows shared by
+// its days), or its lines and one more row when they need more; a block
+// that does not fit starts a new page, unless it is taller than a page and
+// a day's share is left; such a block repeats its heading at the top of each
+// page it runs on to.
+std::vector<std::vector<std::string>> JournalPages(const Planner& p, year_month month) {
   const int per_day = p.sheet.rows / p.sheet.days;
   const int per_page = per_day * p.sheet.days;
-  const int length =
-      static_cast<int>(static_cast<unsigned>(year_month_day_last(month / last).day()));
-  int pages = 0;
+  std::vector<std::vector<std::string>> pages;
   int row = per_page;  // the row the next block starts at; a full page to begin
-  for (int day = 1; day <= length; ++day) {
-    int lines = 1 + static_cast<int>(p.body.size());
-    if (p.week_numbers) {
-      const sys_days d = sys_days(month / day);
-      if (day == 1 || weekday(d) == (p.monday ? Monday : Sunday)) ++lines;
-    }
-    const int block = std::max(per_day, lines + 1);
+  for (sys_days d = sys_days(month / 1); year_month_day(d).month() == month.month(); d += days(1)) {
+    const std::vector<std::string> lines = DayLines(p, d);
+    const int block = std::max(per_day, static_cast<int>(lines.size()) + 1);
     const int left = per_page - row;
     if (row == per_page || (row > 0 && block > left && (block <= per_page || left < per_day))) {
-      ++pages;
+      pages.emplace_back();
       row = 0;
     }
-    row += block;
-    while (row > per_page) {
-      ++pages;
-      row -= per_page;
+    for (int r = 0; r < block; ++r, ++row) {
+      if (row == per_page) {
+        pages.emplace_back();
+        row = 0;
+        if (r > 0 && block > per_page) {
+          pages.back().push_back(lines.front());
+          ++row;
+        }
+      }
+      if (r < static_cast<int>(lines.size()))
+        pages.back().push_back(lines[static_cast<std::size_t>(r)]);
     }
   }
   return pages;
@@ -320,7 +320,9 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
     EXPECT_EQ(run.err, "");
 
     int pages = 0;
-    for (int m = 0; m < p.months; ++m) pages += 1 + JournalPages(p, p.first + months(m));
+    for (int m = 0; m < p.months; ++m) {
+      pages += 1 + static_cast<int>(JournalPages(p, p.first + months(m)).size());
+    }
     const VelmOutcome info = Shell("pdfinfo planner.pdf");
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_THAT(info.out, HasSubstr("Pages:           " + std::to_string(pages) + "\n"));
@@ -375,24 +377,24 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
       }
       EXPECT_EQ(numbers, GridNumbers(p, month));
       // The journal pages: the title at the top of each, then the lines.
-      std::vector<std::string> journal;
-      for (int j = 0; j < JournalPages(p, month); ++j) {
+      for (std::vector<std::string> expected : JournalPages(p, month)) {
+        SCOPED_TRACE("page " + std::to_string(at + 1));
         std::vector<std::string> lines = TextLines(page_texts[at++]);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), title);
-        journal.insert(journal.end(), lines.begin() + 1, lines.end());
-      }
-      std::vector<std::string> expected = JournalLines(p, month);
-      if (p.right_to_left) {
-        // pdftotext reads a right-to-left line with blanks between some of
-        // its letters and the comma after the number beside it: the letters
-        // and digits must come in order.
-        for (auto* lines : {&journal, &expected}) {
-          for (std::string& line : *lines)
-            std::erase_if(line, [](char c) { return c == ' ' || c == ','; });
+        lines.erase(lines.begin());
+        if (p.right_to_left) {
+          // pdftotext reads a right-to-left line with blanks between some of
+          // its letters and the comma after the number beside it: the
+          // letters and digits must come in order.
+          for (auto* texts : {&lines, &expected}) {
+            for (std::string& line : *texts) {
+              std::erase_if(line, [](char c) { return c == ' ' || c == ','; });
+            }
+          }
         }
+        EXPECT_EQ(lines, expected);
       }
-      EXPECT_EQ(journal, expected);
     }
 
     const VelmOutcome check = Shell("qpdf --check planner.pdf");

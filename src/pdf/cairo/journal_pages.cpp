@@ -10,7 +10,9 @@ namespace {
 constexpr double kRuleGrey = 0.62;  // the rows' rules
 constexpr double kQuietGrey = 0.4;  // the running title and the week lines
 
-enum class Style { kHeading, kWeek, kEvent, kBody };
+// kContinued: the day's heading again, quieter, at the top of a page its
+// block runs on to.
+enum class Style { kHeading, kContinued, kWeek, kEvent, kBody };
 
 // One row of a day's block that holds text: a line of one of its texts.
 struct TextRow {
@@ -43,15 +45,20 @@ class RowCursor {
     }
   }
 
+  // Returns true when the page is full: the next row starts another.
+  bool PageFull() const { return row_ == canvas_.geometry.rows_per_page; }
+
   // Draws the next row: its text line (none for an empty row) and its rule.
   void Draw(const std::optional<TextRow>& text) {
     const Geometry& g = canvas_.geometry;
     if (row_ < 0 || row_ == g.rows_per_page) NewPage();
     cairo_t* cr = canvas_.cr;
     const double bottom = g.rows_top() + (row_ + 1) * g.row_pitch;
-    const bool heading = text && text->style == Style::kHeading;
+    const bool heading =
+        text && (text->style == Style::kHeading || text->style == Style::kContinued);
+    const bool quiet = text && (text->style == Style::kWeek || text->style == Style::kContinued);
     if (text) {
-      const double grey = text->style == Style::kWeek ? kQuietGrey : 0;
+      const double grey = quiet ? kQuietGrey : 0;
       cairo_set_source_rgb(cr, grey, grey, grey);
       // An event's lines stand beside a bullet, at the right of a
       // right-to-left one.
@@ -65,7 +72,7 @@ class RowCursor {
       }
       text->text->DrawLine(text->line, g.left() + indent, bottom - g.row_pitch * 0.25);
     }
-    const double grey = heading ? 0 : kRuleGrey;
+    const double grey = heading && !quiet ? 0 : kRuleGrey;
     cairo_set_source_rgb(cr, grey, grey, grey);
     cairo_set_line_width(cr, heading ? 0.8 : 0.35);
     cairo_move_to(cr, g.left(), bottom);
@@ -120,7 +127,17 @@ void DrawJournalPages(Canvas& canvas, const PlannerMonth& month) {
     }
     const int block = std::max(g.rows_per_day, static_cast<int>(rows.size()) + 1);
     cursor.Reserve(block);
+    // A block taller than a page repeats its heading on each page it runs
+    // on to, in a row of its own.
+    std::optional<Text> continued;
+    if (block > g.rows_per_page) {
+      continued.emplace(canvas, day.heading, g.heading_size, Weight::kRegular, width,
+                        Fit::kEllipsis);
+    }
     for (int r = 0; r < block; ++r) {
+      if (r > 0 && continued && cursor.PageFull()) {
+        cursor.Draw(TextRow{&*continued, 0, Style::kContinued, continued->right_to_left()});
+      }
       cursor.Draw(r < static_cast<int>(rows.size())
                       ? std::optional(rows[static_cast<std::size_t>(r)])
                       : std::nullopt);

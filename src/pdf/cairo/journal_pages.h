@@ -6,8 +6,9 @@
 // row after them) takes as many as it needs. A block that does not fit in
 // what is left of a page starts the next one; one taller than a page starts
 // where it is while rows_per_day rows are left (else on the next page) and
-// runs on over as many pages as it needs. The month's title stands at the
-// top of every page.
+// runs on over as many pages as it needs, its heading repeated in grey in
+// the first row of each. The month's title stands at the top of every
+// page.
 #pragma once
 
 #include "pdf/cairo/canvas.h"
