@@ -92,6 +92,23 @@ TEST(RunTests, ShortLinesCtestsStatusAndTheSkippedByReasonLast) {
     }
   }
   EXPECT_EQ(results, 5) << run.out;
+
+  // --skipped runs the skipped tests again, without ctest: run with sudo, a
+  // ctest would leave a log in the build folder that the user cannot replace.
+  const std::string log = dir / "build/mini/Testing/Temporary/LastTest.log";
+  const std::string logged = testing::ReadFile(log);
+  ASSERT_FALSE(logged.empty());
+  const VelmOutcome again = RunShell(dir.path().string(), "scripts/run-tests mini --skipped");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(Lines(again.out),
+            (std::vector<std::string>{
+                "Skipped  Mini.AnotherOneNeedsRootAndHasAVeryLongNameIndeedLongerThanTheRest: "
+                "needs root to mount",
+                "Skipped  Mini.NeedsRoot: needs root to mount",
+                "Skipped  Mini.OneReaderMissing: pandoc is not installed",
+                "0 passed, 0 failed, 3 skipped",
+            }));
+  EXPECT_EQ(testing::ReadFile(log), logged);
 }
 
 }  // namespace
