@@ -117,6 +117,7 @@ for fs in proc sys dev dev/pts; do
   mounted+=("$root/$fs")
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+echo "127.0.1.1 $(hostname)" >> "$root/etc/hosts"  # for sudo
 
 # A user who may use sudo (without a password: nobody is there to type it),
 # and the clone in that user's home.
@@ -210,7 +211,9 @@ check "the last lines count the skipped tests" [ -n "$summary" ]
 last_test=$root$home/velm/build/default/Testing/Temporary/LastTest.log
 reasons=$({
   grep -A1 ': Skipped$' "$last_test" | grep -v -e ': Skipped$' -e '^--$'
-  grep '^\[  SKIPPED \] ' "$last_test" | grep -v ' ([0-9]* ms)$' | sed 's/^\[  SKIPPED \] //'
+  # Not GoogleTest's closing lines: "NAME (N ms)", "N tests, listed below:", "NAME".
+  grep '^\[  SKIPPED \] ' "$last_test" | sed 's/^\[  SKIPPED \] //' |
+    grep -v -E ' \([0-9]+ ms\)$|^[0-9]+ tests?, listed below:$|^[^ ]+$'
 } | sort | uniq -c || true)
 other_skips=$(printf '%s\n' "$reasons" | grep -v -e 'root' -e '^$' | sed 's/^ *//' | paste -sd ';' || true)
 check "no test skips but for want of root${other_skips:+ ($other_skips)}" [ -z "$other_skips" ]
