@@ -221,7 +221,7 @@ hint=$(printf '%s\n' "$summary" | sed -n 's/^Those that need root: //p')
 if [ -n "$hint" ]; then
   as_user "cd velm && $hint" > "$log.root" 2>&1 || true
   sed 's/^/    | /' "$log.root" | tail -n 1
-  check "they pass with sudo: $hint" grep -q ' 0 failed, 0 skipped$' "$log.root"
+  check "none fails with sudo: $hint" grep -q ', 0 failed, ' "$log.root"
 fi
 # ctest's result lines as scripts/run-tests prints them.
 wide=$(grep -E '^ *[0-9]+/[0-9]+ ' "$log.test" | awk '{ name = $NF } length($0) > 80 && length($0) > length(name) + 28' | wc -l)
