@@ -187,6 +187,15 @@ std::string OrgEventHeading(const DayEvent& event, std::string_view day_stamp) {
   return heading + stamp;
 }
 
-std::string OrgLocation(std::string_view location) { return OneLineText(location); }
+std::string OrgLocation(std::string_view location) {
+  // The agenda reads the timestamps of the whole entry, its property drawer
+  // too, and evaluates a diary sexp's "<%%(...)>" there: no "<" opens one.
+  std::string out;
+  for (const char c : OneLineText(location)) {
+    out += c;
+    if (c == '<') out += kZeroWidthSpace;
+  }
+  return out;
+}
 
 }  // namespace velm

@@ -46,7 +46,8 @@ std::string PlainEventLine(const DayEvent& event);
 // "Dentist <2026-01-05 Mon 09:30-10:00>".
 std::string OrgEventHeading(const DayEvent& event, std::string_view day_stamp);
 
-// Returns the org text of a location, for its LOCATION property.
+// Returns the org text of a location, for its LOCATION property: a zero-width
+// space after each "<", so that no timestamp or diary sexp of its own starts.
 std::string OrgLocation(std::string_view location);
 
 }  // namespace velm
