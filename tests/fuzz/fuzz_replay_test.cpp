@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "../../fuzz/command_line_check.h"
+#include "../../fuzz/events_reader_check.h"
 #include "../../fuzz/keys_editor_check.h"
 #include "../../fuzz/markdown_body_check.h"
 #include "../../fuzz/numbers_check.h"
+#include "events/event_days.h"
+#include "modules/module.h"
 #include "support/scratch.h"
 
 namespace velm::fuzz {
@@ -48,6 +51,17 @@ TEST(FuzzReplay, NumbersCorpusHolds) { Replay("numbers", CheckNumbers); }
 TEST(FuzzReplay, CommandLineCorpusHolds) { Replay("command_line", CheckCommandLine); }
 
 TEST(FuzzReplay, MarkdownBodyCorpusHolds) { Replay("markdown_body", CheckMarkdownBody); }
+
+// The calendar reader's corpus through the module velm opens.
+TEST(FuzzReplay, EventsReaderCorpusHolds) {
+  const ModuleResult module = OpenModuleIn({VELM_BINARY_DIR "/lib/velm"}, "events",
+                                           kEventsInterfaceVersion, kEventsPackage);
+  ASSERT_NE(module.table, nullptr) << module.error;
+  const auto& events = *static_cast<const EventsModule*>(module.table);
+  Replay("events_reader", [&events](const std::uint8_t* data, std::size_t size) {
+    return CheckEventsReader(events, data, size);
+  });
+}
 
 // The markdown body check's closing line is the one that closes what the
 // refusal names.
