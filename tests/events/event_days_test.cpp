@@ -155,6 +155,43 @@ TEST_F(EventsTest, AnEventThatCannotBePlacedIsNamedAndTheRestShown) {
   EXPECT_THAT(read.warnings[3], HasSubstr("cal.ics:21: the event 'No start' is left out"));
 }
 
+// A warning or an error quotes the file's text (a summary, a TZID) as one
+// line: a line end, a lone CR or a terminal escape in it is shown as '?'.
+TEST_F(EventsTest, MessagesStayOneLineWhateverTheFileQuotes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> event;  // the VEVENT's lines, from line 5
+    const char* line;                // where the warning points
+  };
+  const std::vector<Case> cases = {
+      {"a summary's escaped line end, a rule libical refuses",
+       {"UID:a", "DTSTART:20260105T093000", "RRULE:FREQ=FORTNIGHTLY", "SUMMARY:one\\ntwo"},
+       "cal.ics:7: "},
+      {"a lone CR in a summary, a rule libical refuses",
+       {"UID:b", "DTSTART:20260105T093000", "RRULE:FREQ=FORTNIGHTLY", "SUMMARY:one\rtwo"},
+       "cal.ics:7: "},
+      {"a lone CR and an escape in an unknown TZID",
+       {"UID:c", "DTSTART;TZID=Mars\r\x1b[2J:20260105T093000", "SUMMARY:x"},
+       "cal.ics:4: "},
+      {"an escaped line end in a summary, no start",
+       {"UID:d", "SUMMARY:one\\ntwo\x1b[0m"},
+       "cal.ics:4: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = {"BEGIN:VEVENT"};
+    lines.insert(lines.end(), c.event.begin(), c.event.end());
+    lines.emplace_back("END:VEVENT");
+    const EventsRead read = Read(Calendar(lines));
+    EXPECT_EQ(read.error, "");
+    ASSERT_EQ(read.warnings.size(), 1u);
+    EXPECT_THAT(read.warnings[0], HasSubstr(c.line));
+    for (const char ch : read.warnings[0]) {
+      EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << read.warnings[0];
+    }
+  }
+}
+
 // Rules without end, huge counts, long lists and long lines: each read gives
 // the occurrences of the shown days and no more (the time and memory they
 // take are measured by bench/events.sh).

@@ -12,8 +12,19 @@
 namespace velm::ical {
 namespace {
 
-void CopyError(const std::string& text, char* error, std::size_t error_size) {
+// Returns a message with its control characters shown as '?': the file's
+// text it quotes (a summary, a TZID) may hold a line end or a terminal
+// escape, and a message is one line.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
+
+void CopyError(const std::string& message, char* error, std::size_t error_size) {
   if (error == nullptr || error_size == 0) return;
+  const std::string text = OneLine(message);
   const std::size_t n = std::min(text.size(), error_size - 1);
   std::memcpy(error, text.data(), n);
   error[n] = '\0';
@@ -37,7 +48,8 @@ int ReadEvents(const EventsRequest* request, const EventsSink* sink, char* error
       }
       GiveOccurrences(file, range, *sink);
       for (const std::string& warning : file.warnings) {
-        sink->warn(sink->context, warning.data(), warning.size());
+        const std::string line = OneLine(warning);
+        sink->warn(sink->context, line.data(), line.size());
       }
     }
     return 0;
