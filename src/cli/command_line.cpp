@@ -13,6 +13,7 @@
 #include "console/descriptor.h"
 #include "document/page_writer.h"
 #include "errors/errors.h"
+#include "language/messages.h"
 #include "output/files.h"
 #include "pdf/paper.h"
 #include "pdf/planner_month.h"
@@ -64,19 +65,19 @@ class DocumentHost final : public FileHost {
 // Where the documents go, as the messages name it.
 struct Destination {
   std::string name;  // "-" for standard output
-  std::string Subject() const { return name == "-" ? "write error" : name; }
+  std::string Subject() const { return name == "-" ? Translate("write error") : name; }
 };
 
 // The report of a failure (the line after "velm: "), for the destination.
 std::string Failure(const Destination& destination, int error) {
-  return destination.Subject() + ": " + std::strerror(error);
+  return destination.Subject() + ": " + ErrorReason(error);
 }
 
 std::string OpenFailure(const Destination& destination, const OpenFault& fault) {
   std::string line = Failure(destination, fault.error);
   if (!fault.folder.empty()) {
-    line +=
-        " (the temporary file needs write permission on the folder " + Quote(fault.folder) + ")";
+    line += " " + Translate("(the temporary file needs write permission on the folder %s)",
+                            {Quote(fault.folder)});
   }
   return line;
 }
@@ -138,14 +139,15 @@ std::string WritePlanner(const Destination& destination, long first, long count,
     fault = writer.Write(
         BuildPage(static_cast<float>(month.month), static_cast<float>(month.year), options.page));
     if (const std::string unshown = writer.TakeUnshownText(); !unshown.empty()) {
-      ReportError("no installed font has every character of '" + unshown +
-                  "': those characters are drawn as boxes");
+      ReportError(Translate(
+          "no installed font has every character of %s: those characters are drawn as boxes",
+          {"'" + unshown + "'"}));
     }
   }
   // Finished after a failure too, so the module is done with the descriptor
   // before it is closed.
   if (std::string finished = writer.Finish(); fault.empty()) fault = std::move(finished);
-  if (close(file.fd()) != 0 && errno != EINTR && fault.empty()) fault = std::strerror(errno);
+  if (close(file.fd()) != 0 && errno != EINTR && fault.empty()) fault = ErrorReason(errno);
   if (!fault.empty()) {
     file.Abandon();
     return destination.Subject() + ": " + fault;
@@ -186,7 +188,8 @@ void ReportError(std::string_view line) {
 
 int WriteStandardOutput(std::string_view text) {
   if (WriteAll(STDOUT_FILENO, text)) return 0;
-  ReportError(std::string("write error: ") + std::strerror(errno));
+  const int error = errno;
+  ReportError(std::string(Translate("write error")) + ": " + ErrorReason(error));
   return 1;
 }
 
@@ -194,8 +197,9 @@ int RunDocuments(const Options& options) {
   InstallOutputSignals();
   const bool to_standard_output = options.output.empty() || options.output == "-";
   if (options.page.format == PageFormat::kPdf && to_standard_output && isatty(STDOUT_FILENO)) {
-    ReportError("the pdf format is not for a terminal: give -o FILE or redirect the output\n" +
-                std::string(kUsageLine));
+    ReportError(std::string(Translate(
+                    "the pdf format is not for a terminal: give -o FILE or redirect the output")) +
+                "\n" + UsageLine());
     return 2;
   }
   const long first = options.first;
@@ -220,85 +224,104 @@ int RunDocuments(const Options& options) {
 }
 
 std::string HelpText() {
-  return std::string(kUsageLine) +
-         "\n"
-         "\n"
-         "Writes a calendar page and a day-by-day journal template for a month as\n"
-         "plain text (lines end CR CR LF, ready for a word processor), Markdown or org.\n"
-         "\n"
-         "  velm                              ask for the month, the year and a file\n"
-         "  velm [OPTION]... MONTH YEAR       write one month\n"
-         "  velm [OPTION]... YEAR             write the twelve months of YEAR\n"
-         "  velm [OPTION]... -n N MONTH YEAR  write N months from MONTH YEAR on\n"
-         "\n"
-         "MONTH is 1-12, an English month name or its first three letters, in any\n"
-         "letter case; YEAR is a whole number from -999 to 9999 (0 is the year before\n"
-         "1). The months are written one after another to standard output.\n"
-         "\n"
-         "Options:\n"
-         "  -o, --output=FILE  write to FILE (\"-\" is standard output); an old FILE is\n"
-         "                     replaced only once the new one is complete\n"
-         "  -n, --months=N     write N months from MONTH YEAR (or January YEAR) on\n"
-         "      --split        one file per month: FILE is a pattern in which %Y is\n"
-         "                     the year (2000, 0005, -005), %m the month (01-12)\n"
-         "                     and %% a \"%\"\n"
-         "      --no-clobber   never replace an existing file\n"
-         "\n"
-         "Page options (the dialogue's file too; without them the page is as always):\n"
-         "  -m, --monday       weeks start on Monday\n"
-         "  -s, --sunday       weeks start on Sunday (the default)\n"
-         "  -w, --week-numbers a week-number column and a \"Week N\" line before each\n"
-         "                     week's first day: ISO 8601 weeks with --monday, else\n"
-         "                     US weeks (week 1 holds 1 January)\n"
-         "      --format=FMT   text (the default), markdown (a table whose days link\n"
-         "                     to a heading per day), org (a heading per day with\n"
-         "                     an active timestamp) or pdf (a printable planner: a\n"
-         "                     grid page, then ruled journal pages); markdown and\n"
-         "                     org end lines LF\n"
-         "      --line-ends=E  the text format's line ends: original (CR CR LF after\n"
-         "                     grid rows and journal lines, CR LF after the others),\n"
-         "                     crlf or lf\n"
-         "      --day=FORMAT   each day's line or heading: text with %A %a (weekday),\n"
-         "                     %B %b (month), %d %e %m %j %V (with %-d... unpadded),\n"
-         "                     %Y, %G (the ISO week's year), %u, %J (velm's two-letter\n"
-         "                     day) and %%\n"
-         "      --body=TEXT    a line under each day (repeatable)\n"
-         "      --locale[=NAME]  month and day names of the locale NAME (without\n"
-         "                     NAME the one LC_ALL, LC_TIME or LANG chooses)\n"
-         "      --paper=SHEET  the pdf format's paper: a4, letter or a5 (by default\n"
-         "                     the system's: PAPERSIZE, /etc/papersize, LC_PAPER)\n"
-         "      --days-per-page=N  the pdf journal's days on a page, 1-8 (by default\n"
-         "                     4 on A4 and Letter, 3 on A5)\n"
-         "      --events=FILE  the events of an iCalendar file under their days, and\n"
-         "                     their days marked in the grid (repeatable)\n"
-         "      --timezone=ZONE  the zone the events are shown in (by default TZ's)\n"
-         "\n"
-         "  -h, --help         show this help and exit\n"
-         "  -V, --version      show the version and exit\n"
-         "\n"
-         "Without MONTH and YEAR velm asks for the month number (1-12), the year\n"
-         "(exactly four characters) and the name of the output file.\n"
-         "\n"
-         "Keys in a field:\n"
-         "  Left, Right, Home, End  move within the field\n"
-         "  Backspace               move the character under the cursor left\n"
-         "  Delete                  delete under the cursor\n"
-         "  Enter, Esc              end the field\n"
-         "  Up, Down                end the field with the answer UP or DN\n"
-         "  Ctrl-C twice in a row   end the run at once: no file, status 130\n"
-         "Number fields take only -.0123456789; any other refused key rings the bell.\n"
-         "\n"
-         "With standard input redirected every byte is one key, for instance:\n"
-         "  printf '1\\r2000\\rCAL.TXT\\r' | velm > /dev/null\n"
-         "\n"
-         "Examples:\n"
-         "  velm $(date -d \"$(date +%Y-%m-15) +1 month\" '+%m %Y') -o next.txt\n"
-         "  velm 2026 --split -o 'journal-%Y-%m.txt'\n"
-         "  velm feb 2024 | tr -d '\\r' | more\n"
-         "  velm -m -w --format=markdown --body='- [ ] ' 2026 -o journal.md\n"
-         "\n"
-         "Exit status: 0 when the file was written, 1 after an error report or an\n"
-         "early end of input, 2 for a usage error, 128+n when ended by signal n.\n";
+  // Each paragraph, and each option of the lists, is a message of its own,
+  // so that a new option leaves the others translated.
+  std::string text = UsageLine();
+  text += "\n";
+  text += "\n";
+  text += Translate(
+      "Writes a calendar page and a day-by-day journal template for a month as\nplain text (lines "
+      "end CR CR LF, ready for a word processor), Markdown or org.\n");
+  text += "\n";
+  text += Translate(
+      "  velm                              ask for the month, the year and a file\n  velm "
+      "[OPTION]... MONTH YEAR       write one month\n  velm [OPTION]... YEAR             write the "
+      "twelve months of YEAR\n  velm [OPTION]... -n N MONTH YEAR  write N months from MONTH YEAR "
+      "on\n");
+  text += "\n";
+  text += Translate(
+      "MONTH is 1-12, an English month name or its first three letters, in any\nletter case; YEAR "
+      "is a whole number from -999 to 9999 (0 is the year before\n1). The months are written one "
+      "after another to standard output.\n");
+  text += "\n";
+  text += Translate("Options:\n");
+  text += Translate(
+      "  -o, --output=FILE  write to FILE (\"-\" is standard output); an old FILE is\n             "
+      "        replaced only once the new one is complete\n");
+  text += Translate("  -n, --months=N     write N months from MONTH YEAR (or January YEAR) on\n");
+  // xgettext:no-c-format
+  text += Translate(
+      "      --split        one file per month: FILE is a pattern in which %Y is\n                 "
+      "    the year (2000, 0005, -005), %m the month (01-12)\n                     and %% a "
+      "\"%\"\n");
+  text += Translate("      --no-clobber   never replace an existing file\n");
+  text += "\n";
+  text +=
+      Translate("Page options (the dialogue's file too; without them the page is as always):\n");
+  text += Translate("  -m, --monday       weeks start on Monday\n");
+  text += Translate("  -s, --sunday       weeks start on Sunday (the default)\n");
+  text += Translate(
+      "  -w, --week-numbers a week-number column and a \"Week N\" line before each\n               "
+      "      week's first day: ISO 8601 weeks with --monday, else\n                     US weeks "
+      "(week 1 holds 1 January)\n");
+  text += Translate(
+      "      --format=FMT   text (the default), markdown (a table whose days link\n                "
+      "     to a heading per day), org (a heading per day with\n                     an active "
+      "timestamp) or pdf (a printable planner: a\n                     grid page, then ruled "
+      "journal pages); markdown and\n                     org end lines LF\n");
+  text += Translate(
+      "      --line-ends=E  the text format's line ends: original (CR CR LF after\n                "
+      "     grid rows and journal lines, CR LF after the others),\n                     crlf or "
+      "lf\n");
+  // xgettext:no-c-format
+  text += Translate(
+      "      --day=FORMAT   each day's line or heading: text with %A %a (weekday),\n               "
+      "      %B %b (month), %d %e %m %j %V (with %-d... unpadded),\n                     %Y, %G "
+      "(the ISO week's year), %u, %J (velm's two-letter\n                     day) and %%\n");
+  text += Translate("      --body=TEXT    a line under each day (repeatable)\n");
+  text += Translate(
+      "      --locale[=NAME]  the month and day names, the titles, the day headings\n              "
+      "       and velm's words of the locale NAME (without NAME the\n                     one "
+      "LC_ALL, LC_TIME or LANG chooses)\n");
+  text += Translate(
+      "      --paper=SHEET  the pdf format's paper: a4, letter or a5 (by default\n                 "
+      "    the system's: PAPERSIZE, /etc/papersize, LC_PAPER)\n");
+  text += Translate(
+      "      --days-per-page=N  the pdf journal's days on a page, 1-8 (by default\n                "
+      "     4 on A4 and Letter, 3 on A5)\n");
+  text += Translate(
+      "      --events=FILE  the events of an iCalendar file under their days, and\n                "
+      "     their days marked in the grid (repeatable)\n");
+  text += Translate("      --timezone=ZONE  the zone the events are shown in (by default TZ's)\n");
+  text += "\n";
+  text += Translate("  -h, --help         show this help and exit\n");
+  text += Translate("  -V, --version      show the version and exit\n");
+  text += "\n";
+  text += Translate(
+      "Without MONTH and YEAR velm asks for the month number (1-12), the year\n(exactly four "
+      "characters) and the name of the output file.\n");
+  text += "\n";
+  text += Translate(
+      "Keys in a field:\n  Left, Right, Home, End  move within the field\n  Backspace              "
+      " move the character under the cursor left\n  Delete                  delete under the "
+      "cursor\n  Enter, Esc              end the field\n  Up, Down                end the field "
+      "with the answer UP or DN\n  Ctrl-C twice in a row   end the run at once: no file, status "
+      "130\nNumber fields take only -.0123456789; any other refused key rings the bell.\n");
+  text += "\n";
+  text += Translate("With standard input redirected every byte is one key, for instance:\n");
+  text += "  printf '1\\r2000\\rCAL.TXT\\r' | velm > /dev/null\n";
+  text += "\n";
+  text += Translate("Examples:\n");
+  text +=
+      "  velm $(date -d \"$(date +%Y-%m-15) +1 month\" '+%m %Y') -o next.txt\n"
+      "  velm 2026 --split -o 'journal-%Y-%m.txt'\n"
+      "  velm feb 2024 | tr -d '\\r' | more\n"
+      "  velm -m -w --format=markdown --body='- [ ] ' 2026 -o journal.md\n";
+  text += "\n";
+  text += Translate(
+      "Exit status: 0 when the file was written, 1 after an error report or an\nearly end of "
+      "input, 2 for a usage error, 128+n when ended by signal n.\n");
+  return text;
 }
 
 std::string VersionText() {

@@ -17,6 +17,7 @@
 #include "document/page_writer.h"
 #include "events/event_days.h"
 #include "language/catalog.h"
+#include "language/messages.h"
 #include "language/utf8.h"
 #include "modules/module.h"
 #include "pdf/paper.h"
@@ -144,12 +145,12 @@ std::string LongOptionError(std::string_view element, bool missing_value) {
     }
   }
   const std::string quoted = Quote("--" + std::string(name));
-  if (matches == 0) return "unrecognized option " + Quote(element);
-  if (matches > 1) return "option " + quoted + " is ambiguous";
+  if (matches == 0) return Translate("unrecognized option %s", {Quote(element)});
+  if (matches > 1) return Translate("option %s is ambiguous", {quoted});
   const std::string full = "'--" + std::string(match->name) + "'";
-  if (missing_value) return "option " + full + " requires an argument";
-  if (has_value) return "option " + full + " doesn't allow an argument";
-  return "invalid option " + quoted;
+  if (missing_value) return Translate("option %s requires an argument", {full});
+  if (has_value) return Translate("option %s doesn't allow an argument", {full});
+  return Translate("invalid option %s", {quoted});
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -213,20 +214,23 @@ std::string SplitPatternFault(std::string_view pattern, bool several_years) {
   bool year = false;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] != '%') continue;
-    if (i + 1 == pattern.size()) return "the --split pattern " + Quote(pattern) + " ends in '%'";
+    if (i + 1 == pattern.size()) {
+      return Translate("the --split pattern %s ends in '%%'", {Quote(pattern)});
+    }
     const char conversion = pattern[++i];
     if (conversion == 'm') month = true;
     if (conversion == 'Y') year = true;
     if (conversion != 'm' && conversion != 'Y' && conversion != '%') {
-      return "unknown conversion " + Quote("%" + std::string(1, conversion)) +
-             " in the --split pattern " + Quote(pattern) + " (%Y, %m and %% are known)";
+      return Translate(
+          "unknown conversion %s in the --split pattern %s (%%Y, %%m and %%%% are known)",
+          {Quote("%" + std::string(1, conversion)), Quote(pattern)});
     }
   }
-  if (!month) return "the --split pattern " + Quote(pattern) + " has no %m";
+  if (!month) return Translate("the --split pattern %s has no %%m", {Quote(pattern)});
   // Without %Y a later year's months would replace the earlier ones.
   if (!year && several_years) {
-    return "the --split pattern " + Quote(pattern) +
-           " has no %Y, and the months run into another year";
+    return Translate("the --split pattern %s has no %%Y, and the months run into another year",
+                     {Quote(pattern)});
   }
   return {};
 }
@@ -252,19 +256,24 @@ std::string ControlCharacterFault(int code, std::string_view value, std::string_
   for (std::size_t i = 0; i < value.size();) {
     const auto byte = static_cast<unsigned char>(value[i]);
     const char32_t c = NextUtf8Character(value, i);
-    char named[40] = {};
+    char number[16] = {};
+    const char* named = nullptr;
     if ((c < 0x20 && c != '\t') || c == 0x7F ||
         (c == kIllFormedUtf8 && byte >= 0x80 && byte <= 0x9F)) {
-      std::snprintf(named, sizeof named, "the control character 0x%02X", byte);
+      std::snprintf(number, sizeof number, "0x%02X", byte);
+      named = Translate("the control character %s");
     } else if (c >= 0x80 && c <= 0x9F) {
-      std::snprintf(named, sizeof named, "the control character U+%04X", static_cast<unsigned>(c));
+      std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(c));
+      named = Translate("the control character %s");
     } else if (c == 0x2028 || c == 0x2029) {
-      std::snprintf(named, sizeof named, "the %s separator U+%04X",
-                    c == 0x2028 ? "line" : "paragraph", static_cast<unsigned>(c));
+      std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(c));
+      named = c == 0x2028 ? Translate("the line separator %s")
+                          : Translate("the paragraph separator %s");
     } else {
       continue;
     }
-    return "option '" + OptionName(code) + "' holds " + named + " (" + std::string(what) + ")";
+    return Translate("option %s holds %s (%s)",
+                     {"'" + OptionName(code) + "'", FillMessage(named, {number}), what});
   }
   return {};
 }
@@ -292,12 +301,18 @@ constexpr std::array<std::pair<std::string_view, LineEnds>, 3> kLineEndWords{
 std::string ChooseTimeZone(const Options& options) {
   if (!options.timezone) return {};
   if (!IsKnownTimeZone(*options.timezone)) {
-    return "unknown time zone '" + *options.timezone +
-           "' (a name of the system's zone data, such as Europe/Berlin or UTC)";
+    return Translate(
+        "unknown time zone %s (a name of the system's zone data, such as Europe/Berlin or UTC)",
+        {"'" + *options.timezone + "'"});
   }
-  if (setenv("TZ", options.timezone->c_str(), 1) != 0) return "cannot set TZ";
+  if (setenv("TZ", options.timezone->c_str(), 1) != 0) return Translate("cannot set TZ");
   tzset();
   return {};
+}
+
+std::string UsageLine() {
+  // TRANSLATORS: translate "usage", OPTION, MONTH and YEAR, not the rest.
+  return Translate("usage: velm [OPTION]... [[MONTH] YEAR]");
 }
 
 LocaleFault LoadLocale(Options& options, const std::string& program) {
@@ -305,7 +320,7 @@ LocaleFault LoadLocale(Options& options, const std::string& program) {
   try {
     options.page.names = LocaleNames(*options.locale);
   } catch (const LocaleUnavailable& e) {
-    return {"locale " + Quote(e.name()) + " is not installed", {}};
+    return {Translate("locale %s is not installed", {Quote(e.name())}), {}};
   }
   const std::string chosen = ChosenTimeLocale(*options.locale);
   LocaleDates::Opened opened = LocaleDates::Open(chosen, ModuleFolders(program));
@@ -424,15 +439,16 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         document_option(code, element);
         options.output = optarg;
         if (options.output.empty())
-          return Error("option '" + TypedName(code, element) + "': empty file name");
+          return Error(
+              Translate("option %s: empty file name", {"'" + TypedName(code, element) + "'"}));
         break;
       case kMonths: {
         document_option(code, element);
         months_given = true;
         const auto count = MonthCount(optarg, months_digits);
         if (!count) {
-          return Error("invalid number of months " + Quoted(optarg) +
-                       " (a whole number from 1 on)");
+          return Error(Translate("invalid number of months %s (a whole number from 1 on)",
+                                 {Quoted(optarg)}));
         }
         options.months = *count;
         break;
@@ -457,7 +473,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
       case kFormat: {
         const auto format = OneOf(optarg, kFormats);
         if (!format) {
-          return Error("invalid format " + Quoted(optarg) + " (text, markdown, org or pdf)");
+          return Error(
+              Translate("invalid format %s (text, markdown, org or pdf)", {Quoted(optarg)}));
         }
         options.page.format = *format;
         break;
@@ -465,14 +482,15 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
       case kLineEnds: {
         const auto ends = OneOf(optarg, kLineEndWords);
         if (!ends) {
-          return Error("invalid line ends " + Quoted(optarg) + " (original, crlf or lf)");
+          return Error(Translate("invalid line ends %s (original, crlf or lf)", {Quoted(optarg)}));
         }
         options.page.line_ends = *ends;
         line_ends_given = true;
         break;
       }
       case kDay:
-        if (std::string fault = ControlCharacterFault(code, optarg, "a day line is one line");
+        if (std::string fault =
+                ControlCharacterFault(code, optarg, Translate("a day line is one line"));
             !fault.empty()) {
           return Error(std::move(fault));
         }
@@ -483,8 +501,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         }
         break;
       case kBody:
-        if (std::string fault =
-                ControlCharacterFault(code, optarg, "give each body line its own --body");
+        if (std::string fault = ControlCharacterFault(
+                code, optarg, Translate("give each body line its own --body"));
             !fault.empty()) {
           return Error(std::move(fault));
         }
@@ -496,21 +514,23 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         break;
       case kPaper:
         options.paper = pdf::PaperNamed(optarg);
-        if (!options.paper) return Error("invalid paper " + Quoted(optarg) + " (a4, letter or a5)");
+        if (!options.paper) {
+          return Error(Translate("invalid paper %s (a4, letter or a5)", {Quoted(optarg)}));
+        }
         pdf_option = TypedName(code, element);
         break;
       case kDaysPerPage: {
         const auto days = WholeNumber(optarg, 99);
         if (!days || *days < 1 || *days > pdf::kMostDaysPerPage) {
-          return Error("invalid number of days per page " + Quoted(optarg) + " (1 to " +
-                       std::to_string(pdf::kMostDaysPerPage) + ")");
+          return Error(Translate("invalid number of days per page %s (1 to %s)",
+                                 {Quoted(optarg), std::to_string(pdf::kMostDaysPerPage)}));
         }
         options.days_per_page = static_cast<int>(*days);
         pdf_option = TypedName(code, element);
         break;
       }
       case kEvents:
-        if (*optarg == '\0') return Error("option '--events': empty file name");
+        if (*optarg == '\0') return Error(Translate("option %s: empty file name", {"'--events'"}));
         options.events.emplace_back(optarg);
         break;
       case kTimezone:
@@ -519,11 +539,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         break;
       case ':':
         if (element.starts_with("--")) return Error(LongOptionError(element, true));
-        return Error("option requires an argument -- '" +
-                     std::string(1, static_cast<char>(optopt)) + "'");
+        return Error(Translate("option requires an argument -- %s",
+                               {"'" + std::string(1, static_cast<char>(optopt)) + "'"}));
       default:  // '?'
         if (element.starts_with("--")) return Error(LongOptionError(element, false));
-        return Error("invalid option -- " + Quote(std::string(1, static_cast<char>(optopt))));
+        return Error(
+            Translate("invalid option -- %s", {Quote(std::string(1, static_cast<char>(optopt)))}));
     }
   }
   // After "--" every element is an argument.
@@ -534,52 +555,63 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   // Markdown and org are written with LF: asking for it is no fault.
   if (line_ends_given && options.page.format != PageFormat::kText &&
       (options.page.line_ends != LineEnds::kLf || options.page.format == PageFormat::kPdf)) {
-    return Error("option '--line-ends' applies to the text format only (markdown and org use LF)");
+    return Error(Translate(
+        "option '--line-ends' applies to the text format only (markdown and org use LF)"));
   }
   const bool pdf = options.page.format == PageFormat::kPdf;
   if (!pdf_option.empty() && !pdf) {
-    return Error("option '" + pdf_option + "' applies to the pdf format only (--format=pdf)");
+    return Error(Translate("option %s applies to the pdf format only (--format=pdf)",
+                           {"'" + pdf_option + "'"}));
   }
 
   if (options.timezone && options.events.empty()) {
-    return Error("option '--timezone' needs --events: it is the zone events are shown in");
+    return Error(
+        Translate("option '--timezone' needs --events: it is the zone events are shown in"));
   }
 
   // "--locale fr 2000": the name was meant for the option, which takes one
   // only after "=".
   if (int year = 0; !locale_word.empty() && ParseMonthArgument(locale_word) == 0 &&
                     !ParseYearArgument(locale_word, year)) {
-    return Error("option '--locale' takes its NAME only after '=', as in " +
-                 Quote("--locale=" + locale_word));
+    return Error(Translate("option '--locale' takes its NAME only after '=', as in %s",
+                           {Quote("--locale=" + locale_word)}));
   }
 
   if (positional.empty()) {
-    if (pdf) return Error("the pdf format needs a MONTH and YEAR, or a YEAR (not the dialogue)");
+    if (pdf) {
+      return Error(
+          Translate("the pdf format needs a MONTH and YEAR, or a YEAR (not the dialogue)"));
+    }
     if (!first_document_option.empty()) {
-      return Error("option '" + first_document_option + "' needs a MONTH and YEAR, or a YEAR");
+      return Error(Translate("option %s needs a MONTH and YEAR, or a YEAR",
+                             {"'" + first_document_option + "'"}));
     }
     return {options, {}};
   }
-  if (positional.size() > 2) return Error("unexpected argument " + Quoted(positional[2]));
+  if (positional.size() > 2) {
+    return Error(Translate("unexpected argument %s", {Quoted(positional[2])}));
+  }
 
   options.action = Options::Action::kDocuments;
   if (positional.size() == 1) {
     if (!ParseYearArgument(positional[0], options.first_year)) {
       if (ParseMonthArgument(positional[0]) != 0) {
-        return Error("missing YEAR after the month " + Quoted(positional[0]));
+        return Error(Translate("missing YEAR after the month %s", {Quoted(positional[0])}));
       }
-      return Error("invalid year " + Quoted(positional[0]) + " (a whole number from -999 to 9999)");
+      return Error(
+          Translate("invalid year %s (a whole number from -999 to 9999)", {Quoted(positional[0])}));
     }
     options.first_month = 1;
     if (!months_given) options.months = 12;
   } else {
     options.first_month = ParseMonthArgument(positional[0]);
     if (options.first_month == 0) {
-      return Error("invalid month " + Quoted(positional[0]) +
-                   " (1-12, a month name or its first three letters)");
+      return Error(Translate("invalid month %s (1-12, a month name or its first three letters)",
+                             {Quoted(positional[0])}));
     }
     if (!ParseYearArgument(positional[1], options.first_year)) {
-      return Error("invalid year " + Quoted(positional[1]) + " (a whole number from -999 to 9999)");
+      return Error(
+          Translate("invalid year %s (a whole number from -999 to 9999)", {Quoted(positional[1])}));
     }
     if (!months_given) options.months = 1;
   }
@@ -587,14 +619,16 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   const long first = (options.first_year - kFirstYear) * 12L + (options.first_month - 1);
   options.first = first;
   if (first + options.months > kMostMonths) {
-    return Error((months_digits.empty() ? std::to_string(options.months) : months_digits) +
-                 " months from " + MonthYearText(options.first_month, options.first_year) +
-                 " run past December 9999");
+    return Error(Translate("%s months from %s run past December 9999",
+                           {months_digits.empty() ? std::to_string(options.months) : months_digits,
+                            MonthYearText(options.first_month, options.first_year)}));
   }
 
   const bool to_standard_output = options.output.empty() || options.output == "-";
   if (options.split) {
-    if (to_standard_output) return Error("option '--split' needs -o PATTERN naming the files");
+    if (to_standard_output) {
+      return Error(Translate("option '--split' needs -o PATTERN naming the files"));
+    }
     const bool several_years = first / 12 != (first + options.months - 1) / 12;
     if (std::string fault = SplitPatternFault(options.output, several_years); !fault.empty()) {
       return Error(fault);

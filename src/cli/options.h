@@ -22,8 +22,10 @@
 
 namespace velm {
 
-// The one-line usage, as --help and every usage error show it.
+// The one-line usage, as --help and every usage error show it: in English,
+// and in the language of velm's messages.
 inline constexpr std::string_view kUsageLine = "usage: velm [OPTION]... [[MONTH] YEAR]";
+std::string UsageLine();
 
 // The years a command-line document may name, and the most months a run can
 // cover (every month of those years).

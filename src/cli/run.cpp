@@ -11,6 +11,7 @@
 #include "errors/errors.h"
 #include "flow/dialogue.h"
 #include "language/catalog.h"
+#include "language/messages.h"
 
 namespace velm {
 namespace {
@@ -49,7 +50,7 @@ int RunVelm(int argc, char** argv) {
           ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
       if (!parsed.error.empty()) {
         // The fault on one line, then the usage line.
-        ReportError(parsed.error + "\n" + std::string(kUsageLine));
+        ReportError(parsed.error + "\n" + UsageLine());
         return 2;
       }
       options = parsed.options;
@@ -57,7 +58,7 @@ int RunVelm(int argc, char** argv) {
           options.action == Options::Action::kDialogue) {
         const LocaleFault fault = LoadLocale(options, ProgramPath());
         if (!fault.usage.empty()) {
-          ReportError(fault.usage + "\n" + std::string(kUsageLine));
+          ReportError(fault.usage + "\n" + UsageLine());
           return 2;
         }
         if (!fault.error.empty()) {
@@ -65,7 +66,7 @@ int RunVelm(int argc, char** argv) {
           return 1;
         }
         if (const std::string zone = ChooseTimeZone(options); !zone.empty()) {
-          ReportError(zone + "\n" + std::string(kUsageLine));
+          ReportError(zone + "\n" + UsageLine());
           return 2;
         }
         if (const std::string unread = ReadRunEvents(options, events); !unread.empty()) {
@@ -84,7 +85,7 @@ int RunVelm(int argc, char** argv) {
           break;
       }
     } catch (const std::bad_alloc&) {
-      ReportError("memory exhausted");
+      ReportError(Translate("memory exhausted"));
       return 1;
     }
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli/command_line.h"
+#include "language/messages.h"
 #include "modules/module.h"
 
 namespace velm {
@@ -23,7 +24,7 @@ std::string OpenEventsModule(const EventsModule*& module) {
 // Reads the whole file; returns "FILE: reason" on failure, or the empty text.
 std::string ReadWhole(const std::string& name, std::string& content) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return name + ": " + std::strerror(errno);
+  if (fd < 0) return name + ": " + ErrorReason(errno);
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -31,7 +32,7 @@ std::string ReadWhole(const std::string& name, std::string& content) {
     if (n < 0) {
       const int error = errno;
       close(fd);
-      return name + ": " + std::strerror(error);
+      return name + ": " + ErrorReason(error);
     }
     if (n == 0) break;
     content.append(buffer, static_cast<std::size_t>(n));

@@ -25,7 +25,7 @@ DayFormat DayFormat::Parse(std::string_view format) {
       literal += format[i];
       continue;
     }
-    if (i + 1 == format.size()) throw BadDayFormat(format, "a lone '%' at the end");
+    if (i + 1 == format.size()) throw BadDayFormat(format, Translate("a lone '%%' at the end", {}));
     char c = format[++i];
     if (c == '%') {
       literal += '%';
@@ -33,13 +33,16 @@ DayFormat DayFormat::Parse(std::string_view format) {
     }
     const bool unpadded = c == '-';
     if (unpadded) {
-      if (i + 1 == format.size()) throw BadDayFormat(format, "a lone '%-' at the end");
+      if (i + 1 == format.size())
+        throw BadDayFormat(format, Translate("a lone '%%-' at the end", {}));
       c = format[++i];
       if (kNumeric.find(c) == std::string_view::npos) {
-        throw BadDayFormat(format, "unknown conversion '%-" + std::string(1, c) + "'");
+        throw BadDayFormat(format,
+                           Translate("unknown conversion %s", {"'%-" + std::string(1, c) + "'"}));
       }
     } else if (kConversions.find(c) == std::string_view::npos) {
-      throw BadDayFormat(format, "unknown conversion '%" + std::string(1, c) + "'");
+      throw BadDayFormat(format,
+                         Translate("unknown conversion %s", {"'%" + std::string(1, c) + "'"}));
     }
     flush();
     parsed.pieces_.push_back({c, unpadded, {}});

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "document/page.h"
+#include "language/messages.h"
 #include "language/names.h"
 
 namespace velm {
@@ -29,7 +30,8 @@ namespace velm {
 class BadDayFormat : public std::invalid_argument {
  public:
   BadDayFormat(std::string_view format, const std::string& fault)
-      : std::invalid_argument(fault + " in day format '" + std::string(format) + "'") {}
+      : std::invalid_argument(
+            Translate("%s in day format %s", {fault, "'" + std::string(format) + "'"})) {}
 };
 
 class DayFormat {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "language/messages.h"
+
 namespace velm {
 namespace {
 
@@ -467,13 +469,16 @@ std::string MarkdownBodyFault(const std::vector<std::string>& lines) {
   ReadLine(state, "");
   if (!state.containers.empty()) return {};
   if (state.leaf == Leaf::kFence) {
-    return "its lines open a code block (" + std::string(state.fence_length, state.fence) +
-           ") that they do not close, which would swallow the headings after them";
+    return Translate(
+        "its lines open a code block (%s) that they do not close, which would swallow the "
+        "headings after them",
+        {std::string(state.fence_length, state.fence)});
   }
   if (state.leaf == Leaf::kHtml && state.html.kind <= 5) {
-    return "its lines open an HTML block (" + std::string(state.html.opening) +
-           ") that they do not close with " + std::string(state.html.closing) +
-           ", which would swallow the headings after them";
+    return Translate(
+        "its lines open an HTML block (%s) that they do not close with %s, which would swallow "
+        "the headings after them",
+        {state.html.opening, state.html.closing});
   }
   return {};
 }

@@ -10,6 +10,7 @@
 #include "document/markup.h"
 #include "document/org_page.h"
 #include "document/text_page.h"
+#include "language/messages.h"
 #include "numbers/numbers.h"
 
 namespace velm {
@@ -37,7 +38,7 @@ void AddEvents(MonthPage& page, const EventsLookup& lookup) {
 std::string PageOptionsFault(const PageOptions& options) {
   if (options.format == PageFormat::kMarkdown) {
     if (std::string fault = MarkdownBodyFault(options.body); !fault.empty()) {
-      return "option '--body': " + fault;
+      return Translate("option %s: %s", {"'--body'", fault});
     }
   }
   return {};

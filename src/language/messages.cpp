@@ -4,6 +4,7 @@
 #include <locale.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <vector>
 
 #include "language/catalog.h"
@@ -37,6 +38,15 @@ void BindCatalogs() {
 const char* Translate(const char* message) {
   BindCatalogs();
   return dgettext(std::string(kTextDomain).c_str(), message);
+}
+
+std::string Translate(const char* message, std::initializer_list<std::string_view> values) {
+  return FillMessage(Translate(message), values);
+}
+
+std::string ErrorReason(int error) {
+  BindCatalogs();
+  return std::strerror(error);
 }
 
 std::string FillMessage(std::string_view message, std::initializer_list<std::string_view> values) {

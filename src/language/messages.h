@@ -25,4 +25,12 @@ const char* Translate(const char* message);
 // each "%N$s" by the N-th (a translation may reorder them), "%%" by "%".
 std::string FillMessage(std::string_view message, std::initializer_list<std::string_view> values);
 
+// Returns the translation of the message with its "%s" filled with the
+// values (FillMessage).
+std::string Translate(const char* message, std::initializer_list<std::string_view> values);
+
+// Returns the C library's reason for an errno value (strerror) in the
+// language of velm's messages.
+std::string ErrorReason(int error);
+
 }  // namespace velm
