@@ -21,7 +21,9 @@ std::string OpenEventsModule(const EventsModule*& module) {
   return {};
 }
 
-// Reads the whole file; returns "FILE: reason" on failure, or the empty text.
+// Reads the whole file, or up to its first NUL byte, which the reader then
+// refuses; returns "FILE: reason" on failure (a file larger than any
+// calendar too), or the empty text.
 std::string ReadWhole(const std::string& name, std::string& content) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return name + ": " + ErrorReason(errno);
@@ -36,6 +38,11 @@ std::string ReadWhole(const std::string& name, std::string& content) {
     }
     if (n == 0) break;
     content.append(buffer, static_cast<std::size_t>(n));
+    if (std::memchr(buffer, '\0', static_cast<std::size_t>(n)) != nullptr) break;
+    if (content.size() > kLargestCalendar) {
+      close(fd);
+      return name + kTooLargeCalendar;
+    }
   }
   close(fd);
   return {};

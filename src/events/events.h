@@ -17,6 +17,12 @@ namespace velm {
 // refuses to open.
 inline constexpr int kEventsInterfaceVersion = 1;
 
+// The most bytes a calendar input may hold: a larger one (or /dev/zero, or a
+// pipe that never ends) is refused rather than read until memory runs out.
+inline constexpr std::size_t kLargestCalendar = std::size_t{256} << 20;
+inline constexpr const char* kTooLargeCalendar =
+    ": larger than 256 MiB, more than a calendar holds";
+
 // A civil date and time: year -999..9999 (the shown range), month 1..12,
 // day 1..31, hour 0..23, minute 0..59, second 0..59.
 struct CivilTime {

@@ -422,11 +422,14 @@ std::string ReadCalendarFile(const EventsSource& source, const EventFilter& want
     in.fd = open(file.name.c_str(), O_RDONLY | O_CLOEXEC);
     if (in.fd < 0) return file.name + ": " + std::strerror(errno);
     std::string buffer(1 << 16, '\0');
+    std::size_t total = 0;
     for (;;) {
       const ssize_t n = read(in.fd, buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return file.name + ": " + std::strerror(errno);
       if (n == 0) break;
+      total += static_cast<std::size_t>(n);
+      if (total > kLargestCalendar) return file.name + kTooLargeCalendar;
       if (!lines.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
         return reader.fault();
       }

@@ -74,6 +74,9 @@ bool ContentLineReader::Feed(std::string_view bytes) {
       pending_cr_ = true;
     } else {
       Add(c);
+      // A NUL byte makes the line one the handler refuses: it need not wait
+      // for a line end that may never come.
+      if (current_.has_nul && !EndLine()) return false;
     }
   }
   return true;
