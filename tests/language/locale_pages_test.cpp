@@ -211,6 +211,17 @@ TEST_P(LocalePages, MarkdownAndOrgTitlesAndHeadingsAreTheLocalesOwn) {
     for (int d = 1; d <= DaysIn(m); ++d) want.push_back(icu.Full(m.year, m.month, d));
     EXPECT_EQ(DayHeadings(markdown, false), want);
     EXPECT_EQ(DayHeadings(org, true), want);
+    // The tables' rows are as wide as their header, in display columns.
+    for (const std::string* page : {&markdown, &org}) {
+      int width = -1;
+      for (const std::string& line : Lines(*page)) {
+        if (!line.starts_with("|")) continue;
+        const int columns = WordEnds(line + " x").back() - 2;  // the line's width
+        if (width < 0) width = columns;
+        EXPECT_EQ(columns, width) << line;
+      }
+      EXPECT_GT(width, 0);
+    }
   }
 }
 
