@@ -64,14 +64,14 @@ int Number(std::string_view digits) {
 
 // Returns false for a date (YYYYMMDD) or date-time (YYYYMMDDTHHMMSS, with
 // an optional Z) whose fields name no real day or time, which libical takes
-// as they are; other forms are left for libical to judge.
+// as they are, and for one of those lengths with other characters than
+// digits, whose fields libical reads as numbers as best it can ("2028010x"
+// is day 0); other forms are left for libical to judge.
 bool RealTime(std::string_view item) {
   if (item.ends_with('Z')) item.remove_suffix(1);
   const bool timed = item.size() == 15 && item[8] == 'T';
-  if (!(item.size() == 8 || timed) || !AllDigits(item.substr(0, 8)) ||
-      (timed && !AllDigits(item.substr(9)))) {
-    return true;
-  }
+  if (!(item.size() == 8 || timed)) return true;
+  if (!AllDigits(item.substr(0, 8)) || (timed && !AllDigits(item.substr(9)))) return false;
   const int year = Number(item.substr(0, 4));
   const int month = Number(item.substr(4, 2));
   const int day = Number(item.substr(6, 2));
@@ -105,9 +105,10 @@ std::string UnrealTime(const std::string& name, std::string_view text) {
     value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
     // A period: its start, and its end when that is no duration.
     const std::size_t slash = item.find('/');
-    for (const std::string_view part :
-         {item.substr(0, slash),
-          slash == std::string_view::npos ? std::string_view() : item.substr(slash + 1)}) {
+    std::string_view end =
+        slash == std::string_view::npos ? std::string_view() : item.substr(slash + 1);
+    if (end.starts_with('P') || end.starts_with('+') || end.starts_with('-')) end = {};
+    for (const std::string_view part : {item.substr(0, slash), end}) {
       if (!part.empty() && !RealTime(part)) return std::string(part);
     }
   }
