@@ -108,6 +108,19 @@ TEST_F(Completion, OffersOptionsTheirValuesFilesAndMonthNames) {
   }
 }
 
+// Every zone offered for --timezone is one velm takes: the zone data's
+// folder holds files that are no zone.
+TEST_F(Completion, OffersOnlyTheZonesVelmTakes) {
+  std::ofstream(dir_ / "cal.ics") << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n";
+  const List zones = Complete("velm --events cal.ics --timezone ");
+  ASSERT_GE(zones.size(), 10u) << "no zone data in /usr/share/zoneinfo";
+  std::string loop = "for zone in";
+  for (const std::string& zone : zones) loop += " " + ShellQuote(zone);
+  loop += "; do " + ShellQuote(testing::kVelmBinary) +
+          " --events=cal.ics --timezone=\"$zone\" 1 2026 > /dev/null 2>&1 || echo \"$zone\"; done";
+  EXPECT_EQ(RunShell(dir_.path().string(), loop).out, "");
+}
+
 // Every option --help lists is offered by the completion and described in
 // the manual page, and the completion offers no other.
 TEST_F(Completion, HelpTheManualPageAndTheCompletionNameTheSameOptions) {
