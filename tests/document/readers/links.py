@@ -59,6 +59,31 @@ def render(reader, path):
     sys.exit(2)
 
 
+def comments_closed(page_html):
+    """The HTML with every comment opener that no "-->" closes written as text.
+
+    Python's HTML parser reads an unclosed "<!--" as text in one release of
+    the same Python and as a comment to the end of the page in the next, so a
+    reader's headings after one would come and go with the Python installed.
+    What is asked here is what the Markdown reader made of the file: such an
+    opener is read as the text it was in the Markdown.
+    """
+    out = []
+    at = 0
+    while True:
+        start = page_html.find("<!--", at)
+        if start < 0:
+            out.append(page_html[at:])
+            return "".join(out)
+        end = page_html.find("-->", start + 4)
+        if end < 0:
+            out.append(page_html[at:start] + "&lt;!--")
+            at = start + 4
+        else:
+            out.append(page_html[at:end + 3])
+            at = end + 3
+
+
 class Page(html.parser.HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
@@ -104,7 +129,7 @@ def main():
         print(failure.stderr, file=sys.stderr)
         sys.exit(1)
     page = Page()
-    page.feed(page_html)
+    page.feed(comments_closed(page_html))
     page.close()
     out = []
     for level, text in page.headings:
