@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -180,6 +181,28 @@ int EndWithFailure(PendingFiles& pending, const std::string& failure) {
   return 1;
 }
 
+// Returns the error line when one of the names is a file --events reads,
+// which the documents would replace; else the empty text.
+std::string OverwritesEvents(const Options& options, const std::vector<std::string>& names) {
+  std::vector<std::pair<dev_t, ino_t>> calendars;
+  struct stat info;
+  for (const std::string& file : options.events) {
+    if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      calendars.emplace_back(info.st_dev, info.st_ino);
+    }
+  }
+  for (const std::string& name : names) {
+    if (name == "-" || stat(name.c_str(), &info) != 0) continue;
+    for (const auto& [device, inode] : calendars) {
+      if (info.st_dev == device && info.st_ino == inode) {
+        return name + ": " +
+               Translate("it is a calendar --events reads, which velm does not replace");
+      }
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 void ReportError(std::string_view line) {
@@ -204,6 +227,20 @@ int RunDocuments(const Options& options) {
   }
   const long first = options.first;
   const std::string output = options.output.empty() ? "-" : options.output;
+  if (!options.events.empty()) {
+    std::vector<std::string> names{output};
+    if (options.split) {
+      names.clear();
+      for (long i = first; i < first + options.months; ++i) {
+        const CalendarMonth month = MonthAtIndex(i);
+        names.push_back(ExpandSplitPattern(output, month.month, month.year));
+      }
+    }
+    if (const std::string fault = OverwritesEvents(options, names); !fault.empty()) {
+      ReportError(fault);
+      return 1;
+    }
+  }
   // The files wait to be put in place together: one wait for the disk for
   // all of those that replace old ones.
   PendingFiles pending;
