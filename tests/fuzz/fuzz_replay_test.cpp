@@ -76,6 +76,58 @@ TEST(FuzzChecks, ClosingLinesCloseWhatIsLeftOpen) {
   }
 }
 
+// The calendar reader check refuses a message that names no line of the
+// file or is not one line, and an occurrence that is no real time, ends
+// before it starts, misses the days or carries a text it was not given.
+TEST(FuzzChecks, EventsReaderCheckFindsBadMessagesAndOccurrences) {
+  const std::pair<std::string, bool> messages[] = {
+      {"fuzz.ics:8: x", true},     {"fuzz.ics:1: x", true},     {"fuzz.ics:9: x", false},
+      {"fuzz.ics:0: x", false},    {"fuzz.ics: x", false},      {"cal.ics:2: x", false},
+      {"fuzz.ics:2: a\nb", false}, {"fuzz.ics:2: a\rb", false},
+  };
+  for (const auto& [text, good] : messages) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(MessageFault(text, 8, false).empty(), good);
+  }
+  EXPECT_EQ(MessageFault("fuzz.ics: not an iCalendar file", 8, true), "");
+
+  auto at = [](int y, int m, int d, int h) {
+    CivilTime t;
+    t.year = y;
+    t.month = m;
+    t.day = d;
+    t.hour = h;
+    return t;
+  };
+  // The days 2026-03-01..2026-03-02.
+  const std::int64_t first = DayNumber(2026, 3, 1) * 86400;
+  const std::int64_t end = first + 2 * 86400;
+  struct Row {
+    const char* what;
+    EventOccurrence occurrence;
+    bool good;
+  };
+  const Row rows[] = {
+      {"inside", {at(2026, 3, 1, 9), at(2026, 3, 1, 10), 0, 0}, true},
+      {"begun before, ending inside", {at(2026, 2, 27, 9), at(2026, 3, 1, 1), 0, 0}, true},
+      {"no length, at the first midnight", {at(2026, 3, 1, 0), at(2026, 3, 1, 0), 0, 0}, true},
+      {"ending at the first midnight", {at(2026, 2, 28, 9), at(2026, 3, 1, 0), 0, 0}, false},
+      {"starting at the end", {at(2026, 3, 3, 0), at(2026, 3, 3, 1), 0, 0}, false},
+      {"day 0", {at(2026, 3, 0, 9), at(2026, 3, 1, 10), 0, 0}, false},
+      {"29 February of a common year", {at(2026, 2, 29, 9), at(2026, 3, 1, 10), 0, 0}, false},
+      {"ending before its start", {at(2026, 3, 1, 9), at(2026, 3, 1, 8), 0, 0}, false},
+      {"all day at 09:00", {at(2026, 3, 1, 9), at(2026, 3, 2, 0), 1, 0}, false},
+      {"a text not given", {at(2026, 3, 1, 9), at(2026, 3, 1, 10), 0, 1}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EventsRead read;
+    read.texts.emplace_back("a", "");
+    read.occurrences.push_back(row.occurrence);
+    EXPECT_EQ(OccurrenceFault(read, first, end).empty(), row.good);
+  }
+}
+
 // The reference parser follows the typed-number rules on their own examples,
 // so a fault it reports in ParseNumber is ParseNumber's.
 TEST(FuzzChecks, ReferenceParserFollowsTheRules) {
