@@ -90,7 +90,7 @@ int RunVelm(int argc, char** argv) {
     }
   }
   try {
-    const int status = RunDialogue(options.page);
+    const int status = RunDialogue(options.page, options.events);
     events.ReportLeftOut();
     return status;
   } catch (const std::bad_alloc&) {

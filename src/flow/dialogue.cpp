@@ -1,5 +1,6 @@
 #include "flow/dialogue.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/descriptor.h"
@@ -9,8 +10,12 @@
 
 namespace velm {
 
-int RunDialogue(const PageOptions& page) {
+int RunDialogue(const PageOptions& page, const std::vector<std::string>& read_files) {
   Runtime rt;
+  for (const std::string& file : read_files) {
+    struct stat status {};
+    if (stat(file.c_str(), &status) == 0) rt.read_files.emplace_back(status.st_dev, status.st_ino);
+  }
   Terminal terminal;
   try {
     terminal.Start(rt.console);

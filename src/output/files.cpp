@@ -38,6 +38,7 @@ constexpr Site kSiteClose = 0x050E;
 constexpr Site kSiteAttachBadNumber = 0x050F;
 constexpr Site kSiteAttachChannelOpen = 0x0510;
 constexpr Site kSiteOpenRefusedLink = 0x0511;
+constexpr Site kSiteOpenReadFile = 0x0512;
 
 // How the host's errno values are sorted into run-time error codes: when a
 // file is opened or created, and when it is cut, written or closed.
@@ -372,6 +373,12 @@ void OpenForOutput(Runtime& rt, std::string_view name, std::int16_t n) {
     const int error = errno;
     host.Close(fd);
     RaiseHostError(error, Stage::kOpen, kSiteOpenSetUp);
+  }
+  for (const auto& [read_device, read_inode] : rt.read_files) {
+    if (status.st_dev == read_device && status.st_ino == read_inode) {
+      host.Close(fd);
+      RaiseRunTimeError(code::kFileAlreadyOpen, kSiteOpenReadFile);
+    }
   }
 
   auto channel = std::make_unique<FileChannel>();

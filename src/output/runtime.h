@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/screen.h"
 
@@ -56,6 +58,10 @@ struct Runtime {
   std::array<std::unique_ptr<FileChannel>, kLastChannel + 1> files;
   // The host calls for file channels; null means the real host.
   FileHost* file_host = nullptr;
+  // The files the run reads (the calendars of --events), by device and
+  // inode: a channel opened on one of them is refused as a file already
+  // open, so that the run never cuts what it reads.
+  std::vector<std::pair<dev_t, ino_t>> read_files;
 };
 
 }  // namespace velm

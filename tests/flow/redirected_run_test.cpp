@@ -41,6 +41,30 @@ class RedirectedRun : public ::testing::Test {
   testing::ScratchDir dir_{"velm-redirected"};
 };
 
+// A file name answered that names a calendar the run reads (--events), by
+// its own name or through a link, is refused as a file already open, and
+// the calendar keeps its bytes; another name gets the page.
+TEST_F(RedirectedRun, TheCalendarTheRunReadsIsNeverTheFileItWrites) {
+  const std::string calendar =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//velm tests//EN\r\nBEGIN:VEVENT\r\n"
+      "UID:1\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:20260105\r\n"
+      "SUMMARY:Dentist\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  std::ofstream(Path("MINE.ICS"), std::ios::binary) << calendar;
+  ASSERT_EQ(symlink("MINE.ICS", Path("LINK.ICS").c_str()), 0);
+  for (const std::string name : {"MINE.ICS", "LINK.ICS"}) {
+    SCOPED_TRACE(name);
+    const int status = Shell("printf '1\\r2026\\r" + name + "\\r' | " + ShellQuote(kVelm) +
+                             " --events=MINE.ICS > screen");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(ReadFile(Path("screen")).find("File already open"), std::string::npos);
+    EXPECT_EQ(ReadFile(Path("MINE.ICS")), calendar);
+  }
+  ASSERT_EQ(Shell("printf '1\\r2026\\rOTHER.TXT\\r' | " + ShellQuote(kVelm) +
+                  " --events=MINE.ICS > screen"),
+            0);
+  EXPECT_NE(ReadFile(Path("OTHER.TXT")).find("Dentist"), std::string::npos);
+}
+
 // The text after the answers, longer than a block read ahead.
 std::string Rest() {
   std::string rest = "the rest, for the next reader\n";
