@@ -252,7 +252,7 @@ ParsedCommandLine Error(std::string text) { return {Options{}, std::move(text)};
 // a reader would take these for line breaks or commands. The value itself
 // is not repeated, since it is what would break the message. Returns the
 // empty text for a value without one.
-std::string ControlCharacterFault(int code, std::string_view value, std::string_view what) {
+std::string ControlCharacterFault(int code, std::string_view value, const char* what) {
   for (std::size_t i = 0; i < value.size();) {
     const auto byte = static_cast<unsigned char>(value[i]);
     const char32_t c = NextUtf8Character(value, i);
@@ -273,7 +273,7 @@ std::string ControlCharacterFault(int code, std::string_view value, std::string_
       continue;
     }
     return Translate("option %s holds %s (%s)",
-                     {"'" + OptionName(code) + "'", FillMessage(named, {number}), what});
+                     {"'" + OptionName(code) + "'", FillMessage(named, {number}), Translate(what)});
   }
   return {};
 }
@@ -490,7 +490,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
       }
       case kDay:
         if (std::string fault =
-                ControlCharacterFault(code, optarg, Translate("a day line is one line"));
+                ControlCharacterFault(code, optarg, Untranslated("a day line is one line"));
             !fault.empty()) {
           return Error(std::move(fault));
         }
@@ -502,7 +502,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         break;
       case kBody:
         if (std::string fault = ControlCharacterFault(
-                code, optarg, Translate("give each body line its own --body"));
+                code, optarg, Untranslated("give each body line its own --body"));
             !fault.empty()) {
           return Error(std::move(fault));
         }

@@ -21,6 +21,11 @@ namespace velm {
 // literal).
 const char* Translate(const char* message);
 
+// Returns its argument: marks a message for xgettext (--keyword=Untranslated)
+// that is translated later, where it is shown, so that a run that shows it
+// never binds the catalogs.
+constexpr const char* Untranslated(const char* message) { return message; }
+
 // Returns the message with each "%s" replaced by the next value in order and
 // each "%N$s" by the N-th (a translation may reorder them), "%%" by "%".
 std::string FillMessage(std::string_view message, std::initializer_list<std::string_view> values);
