@@ -29,6 +29,7 @@ struct Locale {
   std::string icu;       // as ICU names it
   std::string language;  // its catalog; empty: velm has none, its words stay English
 };
+// English first: the others translate velm's words.
 const std::vector<Locale> kLocales = {{"en_US.UTF-8", "en_US", ""},
                                       {"de_DE.UTF-8", "de_DE", "de"},
                                       {"fr_FR.UTF-8", "fr_FR", "fr"},
@@ -253,8 +254,10 @@ TEST_P(LocalePages, TheTextPageHasTheLocalesTitleAndWordsAndAlignedColumns) {
   }
 }
 
-TEST_P(LocalePages, NoEnglishWordOfVelmsIsLeft) {
-  if (GetParam().language.empty()) GTEST_SKIP() << "the locale's words are English";
+// The locales whose catalog translates velm's words.
+class TranslatedLocalePages : public LocalePages {};
+
+TEST_P(TranslatedLocalePages, NoEnglishWordOfVelmsIsLeft) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"-w", "-m", "3", "2026"},
                                              {"-w", "--format=markdown", "3", "2026"},
@@ -268,6 +271,10 @@ TEST_P(LocalePages, NoEnglishWordOfVelmsIsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocalePages, ::testing::ValuesIn(kLocales),
+                         [](const ::testing::TestParamInfo<Locale>& row) { return row.param.icu; });
+INSTANTIATE_TEST_SUITE_P(Locales, TranslatedLocalePages,
+                         ::testing::ValuesIn(std::vector<Locale>(kLocales.begin() + 1,
+                                                                 kLocales.end())),
                          [](const ::testing::TestParamInfo<Locale>& row) { return row.param.icu; });
 
 // --day keeps its meaning under --locale: the locale's names in the user's
