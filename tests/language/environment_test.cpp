@@ -100,6 +100,7 @@ TEST(Environment, LocalePagesFollowTheirLocaleNotTheEnvironment) {
 
 // A run that reports nothing reads no catalog and no locale data for its
 // messages: the C library's gettext is bound only when a message is shown.
+// (The sanitizers' leak check cannot run under strace.)
 TEST(Environment, ARunWithoutMessagesReadsNoCatalog) {
   VELM_REQUIRE_PROGRAM("strace", "strace");
   VELM_REQUIRE_LOCALE("de_DE.UTF-8");
@@ -108,10 +109,11 @@ TEST(Environment, ARunWithoutMessagesReadsNoCatalog) {
   for (const std::string command :
        {"1 2000", "--day='%A %d' --body=x -w -m 1 2000", "--format=markdown --body=x 2 2024"}) {
     SCOPED_TRACE(command);
-    const auto traced = RunShell(folder,
-                                 "env LANGUAGE=de LC_ALL=de_DE.UTF-8 strace -f -e "
-                                 "trace=open,openat -o trace " +
-                                     kVelm + " " + command + " > /dev/null");
+    const auto traced =
+        RunShell(folder,
+                 "env LANGUAGE=de LC_ALL=de_DE.UTF-8 strace -f -E ASAN_OPTIONS=detect_leaks=0 -e "
+                 "trace=open,openat -o trace " +
+                     kVelm + " " + command + " > /dev/null");
     ASSERT_EQ(traced.status, 0) << traced.err;
     const std::string trace = ReadFile(folder + "/trace");
     EXPECT_NE(trace.find("openat"), std::string::npos);
@@ -119,8 +121,10 @@ TEST(Environment, ARunWithoutMessagesReadsNoCatalog) {
     EXPECT_EQ(trace.find("locale-archive"), std::string::npos) << trace;
   }
   // The same run with a usage error reads the German catalog.
-  RunShell(folder, "env LANGUAGE=de LC_ALL=de_DE.UTF-8 strace -f -e trace=open,openat -o trace " +
-                       kVelm + " --day=%q 1 2000");
+  RunShell(folder,
+           "env LANGUAGE=de LC_ALL=de_DE.UTF-8 strace -f -E ASAN_OPTIONS=detect_leaks=0 -e "
+           "trace=open,openat -o trace " +
+               kVelm + " --day=%q 1 2000");
   EXPECT_NE(ReadFile(folder + "/trace").find("de/LC_MESSAGES/velm.mo"), std::string::npos);
 }
 
