@@ -23,6 +23,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -38,16 +39,13 @@ namespace velm::fuzz {
 inline constexpr const char* kEventZones[] = {"UTC", "Europe/Berlin", "America/New_York",
                                               "Asia/Kolkata"};
 
-// Days since 1970-01-01 of a proleptic Gregorian date, counted day by day
-// from the year's start: slow and plain, unlike the reader's own.
+// Days since 1970-01-01 of a proleptic Gregorian date, by std::chrono
+// rather than the reader's own arithmetic (a day past the month's end
+// counts on into the next).
 inline std::int64_t DayNumber(int year, int month, int day) {
-  auto leap = [](int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; };
-  std::int64_t n = 0;
-  for (int y = 1970; y < year; ++y) n += leap(y) ? 366 : 365;
-  for (int y = year; y < 1970; ++y) n -= leap(y) ? 366 : 365;
-  static constexpr int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  for (int m = 1; m < month; ++m) n += kLengths[m - 1] + (m == 2 && leap(year) ? 1 : 0);
-  return n + day - 1;
+  using namespace std::chrono;
+  const sys_days first{::std::chrono::year{year} / static_cast<unsigned>(month) / 1};
+  return first.time_since_epoch().count() + day - 1;
 }
 
 inline bool RealCivil(const CivilTime& t) {
@@ -139,21 +137,21 @@ inline std::string MessageFault(const std::string& text, long lines, bool bare) 
 
 inline std::string OccurrenceFault(const EventsRead& read, std::int64_t first, std::int64_t end) {
   for (const EventOccurrence& o : read.occurrences) {
-    const std::string shown = Show(o.start) + " - " + Show(o.end);
-    if (!RealCivil(o.start) || !RealCivil(o.end)) return "an occurrence no real time: " + shown;
+    auto shown = [&o] { return Show(o.start) + " - " + Show(o.end); };
+    if (!RealCivil(o.start) || !RealCivil(o.end)) return "an occurrence no real time: " + shown();
     const std::int64_t from = Seconds(o.start);
     const std::int64_t to = Seconds(o.end);
-    if (to < from) return "an occurrence ends before it starts: " + shown;
+    if (to < from) return "an occurrence ends before it starts: " + shown();
     if (!(from < end && (to > first || (to == from && from >= first)))) {
-      return "an occurrence outside the days asked for: " + shown;
+      return "an occurrence outside the days asked for: " + shown();
     }
-    if (o.all_day != 0 && o.all_day != 1) return "all_day is neither 0 nor 1: " + shown;
+    if (o.all_day != 0 && o.all_day != 1) return "all_day is neither 0 nor 1: " + shown();
     if (o.all_day == 1 && (o.start.hour != 0 || o.start.minute != 0 || o.start.second != 0)) {
-      return "an all-day occurrence not at midnight: " + shown;
+      return "an all-day occurrence not at midnight: " + shown();
     }
     if (o.text >= read.texts.size()) {
       return "an occurrence's text " + std::to_string(o.text) + " of " +
-             std::to_string(read.texts.size()) + " given: " + shown;
+             std::to_string(read.texts.size()) + " given: " + shown();
     }
   }
   return {};
