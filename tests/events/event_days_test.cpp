@@ -166,6 +166,51 @@ TEST_F(EventsTest, AnEventThatCannotBePlacedIsNamedAndTheRestShown) {
   EXPECT_THAT(read.warnings[3], HasSubstr("cal.ics:21: the event 'No start' is left out"));
 }
 
+// What one event shows is bounded as its rules are: at most 288 lines a day
+// on average, each instance counted on every day it covers. A few lines of
+// overlapping instances (an hourly rule of month-long instances, two dense
+// rules) would otherwise fill the pages with millions of lines; they are
+// left out before all their instances are followed. Every five minutes all
+// day, or a long event every day, is still shown.
+TEST_F(EventsTest, AnEventShownMoreThan288TimesADayIsLeftOut) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> event;  // the VEVENT's lines, from line 5
+    std::size_t occurrences;         // in January 2026; 0: left out
+  };
+  const std::vector<Case> cases = {
+      {"hourly instances of a month each",
+       {"DTSTART:20251201T000000", "DURATION:P30D", "RRULE:FREQ=HOURLY"},
+       0},
+      {"two rules, every 10 and every 7 minutes",
+       {"DTSTART:20260101T000000", "RRULE:FREQ=MINUTELY;INTERVAL=10",
+        "RRULE:FREQ=MINUTELY;INTERVAL=7"},
+       0},
+      {"every five minutes since 2025",
+       {"DTSTART:20250101T000000", "DURATION:PT5M", "RRULE:FREQ=MINUTELY;INTERVAL=5"},
+       288 * 31},
+      {"three days long, every day",
+       {"DTSTART:20260101T090000", "DURATION:P3D", "RRULE:FREQ=DAILY"},
+       31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = {"BEGIN:VEVENT", "UID:a", "SUMMARY:Often"};
+    lines.insert(lines.end(), c.event.begin(), c.event.end());
+    lines.emplace_back("END:VEVENT");
+    const EventsRead read = Read(Calendar(lines), Day(2026, 1, 1), Day(2026, 1, 31));
+    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(read.events.occurrences.size(), c.occurrences);
+    if (c.occurrences == 0) {
+      ASSERT_EQ(read.warnings.size(), 1u);
+      EXPECT_THAT(read.warnings[0], HasSubstr("cal.ics:4: the event 'Often' is left out: it would "
+                                              "be shown more than 288 times a day"));
+    } else {
+      EXPECT_THAT(read.warnings, IsEmpty());
+    }
+  }
+}
+
 // A warning or an error quotes the file's text (a summary, a TZID) as one
 // line: a line end, a lone CR or a terminal escape in it is shown as '?'.
 TEST_F(EventsTest, MessagesStayOneLineWhateverTheFileQuotes) {

@@ -21,8 +21,16 @@ constexpr std::int64_t kMargin = 2 * kDay;
 // days is not placed.
 constexpr long kMostStepsBefore = 100'000;
 // An instance more often than every five minutes, all day: a rule no page
-// can show, whose occurrences would only fill memory.
+// can show, whose occurrences would only fill memory. The same bound holds
+// for what one event shows: its instances on the days shown, each counted
+// on every day it covers, at most this many a day on average (several
+// rules, or long instances that overlap, could fill a month's pages with
+// millions of lines from a file of a few lines).
 constexpr int kMostPerDay = 288;
+
+std::string ShownTooOften() {
+  return "it would be shown more than " + std::to_string(kMostPerDay) + " times a day";
+}
 
 // Days since 1970-01-01 of a proleptic Gregorian date (Hinnant's
 // days_from_civil).
@@ -151,10 +159,11 @@ bool Resolve(icalproperty* property, icaltimetype& t, const CalendarFile& file,
 }
 
 // The instances of a rule whose wall-clock start lies in [low, high), in
-// the zone of start. Returns false with the reason for a rule that cannot be
-// placed.
+// the zone of start, added to out. Returns false with the reason for a rule
+// that cannot be placed, or one that would make out hold more than most.
 bool FollowRule(const icalrecurrencetype& rule, const icaltimetype& start, std::int64_t low,
-                std::int64_t high, std::vector<icaltimetype>& out, std::string& fault) {
+                std::int64_t high, std::size_t most, std::vector<icaltimetype>& out,
+                std::string& fault) {
   RuleIterator it(icalrecur_iterator_new(rule, start));
   if (!it) {
     fault = "libical cannot follow its rule";
@@ -193,6 +202,10 @@ bool FollowRule(const icalrecurrencetype& rule, const icaltimetype& start, std::
         return false;
       }
       continue;
+    }
+    if (out.size() >= most) {
+      fault = ShownTooOften();
+      return false;
     }
     out.push_back(t);
   }
@@ -292,6 +305,12 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
   const std::int64_t low = range_.first - extent - kMargin;
   const std::int64_t high = range_.end + kMargin;
 
+  // Every instance starting in [low, high) but those of the margins shows
+  // on a day of the range, so more starts than the lines an event may fill
+  // (and the margins' share) leave it out before they are all followed.
+  const std::int64_t days = (range_.end - range_.first) / kDay;
+  const std::int64_t most_lines = kMostPerDay * days;
+  const auto most_starts = static_cast<std::size_t>(kMostPerDay * (days + 2 * kMargin / kDay + 1));
   std::vector<Instance> instances{{start, start, false}};
   std::set<std::int64_t> excluded;
   std::set<std::int64_t> excluded_dates;  // EXDATE dates of a series of timed events
@@ -301,7 +320,7 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
     std::vector<icaltimetype> starts;
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
-      if (!FollowRule(icalproperty_get_rrule(p), start, low, high, starts, fault)) {
+      if (!FollowRule(icalproperty_get_rrule(p), start, low, high, most_starts, starts, fault)) {
         return Warn(event, fault);
       }
     }
@@ -326,7 +345,7 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
     std::vector<icaltimetype> removed;
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXRULE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_EXRULE_PROPERTY)) {
-      if (!FollowRule(icalproperty_get_exrule(p), start, low, high, removed, fault)) {
+      if (!FollowRule(icalproperty_get_exrule(p), start, low, high, most_starts, removed, fault)) {
         return Warn(event, fault);
       }
     }
@@ -345,8 +364,8 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
   }
 
   std::set<std::int64_t> given;
-  bool text_given = false;
-  std::uint32_t text = 0;
+  std::vector<EventOccurrence> shown;
+  std::int64_t lines = 0;
   for (Instance& instance : instances) {
     const std::int64_t key = Key(instance.start);
     if (excluded.contains(key) || !given.insert(key).second) continue;
@@ -366,14 +385,22 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
         from < range_.end && (to > range_.first || (to == from && from >= range_.first));
     if (!touches) continue;
     if (to == from) occurrence.end = occurrence.start;
-    if (!text_given) {
-      const char* summary = icalcomponent_get_summary(c);
-      const char* location = icalcomponent_get_location(c);
-      const std::string_view s = summary != nullptr ? summary : "";
-      const std::string_view l = location != nullptr ? location : "";
-      text = sink_.add_text(sink_.context, s.data(), s.size(), l.data(), l.size());
-      text_given = true;
+    // The days of the range the instance is shown on.
+    const std::int64_t first_day = FloorDiv(std::max(from, range_.first), kDay);
+    const std::int64_t last_day = FloorDiv(std::max(std::min(to, range_.end) - 1, from), kDay);
+    lines += std::max<std::int64_t>(1, last_day - first_day + 1);
+    if (lines > most_lines) {
+      return Warn(event, ShownTooOften());
     }
+    shown.push_back(occurrence);
+  }
+  if (shown.empty()) return;
+  const char* summary = icalcomponent_get_summary(c);
+  const char* location = icalcomponent_get_location(c);
+  const std::string_view s = summary != nullptr ? summary : "";
+  const std::string_view l = location != nullptr ? location : "";
+  const std::uint32_t text = sink_.add_text(sink_.context, s.data(), s.size(), l.data(), l.size());
+  for (EventOccurrence& occurrence : shown) {
     occurrence.text = text;
     sink_.add_occurrence(sink_.context, &occurrence);
   }
