@@ -232,6 +232,13 @@ TEST_F(EventsTest, MessagesStayOneLineWhateverTheFileQuotes) {
       {"an escaped line end in a summary, no start",
        {"UID:d", "SUMMARY:one\\ntwo\x1b[0m"},
        "cal.ics:4: "},
+      {"a C1 control, as a raw byte and as UTF-8, and a line separator, no start",
+       {"UID:e",
+        "SUMMARY:a\x9b"
+        "2Jb\xc2\x9b"
+        "2Jc\xe2\x80\xa8"
+        "d\xc3"},
+       "cal.ics:4: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -244,6 +251,9 @@ TEST_F(EventsTest, MessagesStayOneLineWhateverTheFileQuotes) {
     EXPECT_THAT(read.warnings[0], HasSubstr(c.line));
     for (const char ch : read.warnings[0]) {
       EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << read.warnings[0];
+    }
+    for (const char* control : {"\x9b", "\xe2\x80\xa8"}) {
+      EXPECT_EQ(read.warnings[0].find(control), std::string::npos) << read.warnings[0];
     }
   }
 }
