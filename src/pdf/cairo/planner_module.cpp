@@ -31,29 +31,51 @@ struct Planner {
 
 namespace {
 
-// Puts the planner's state into the result: the reason of a failed write
-// (the descriptor's errno) or of any other failure of the surface, and the
-// first text no font can show, once.
-void Report(Planner& planner, DrawResult& result) {
-  cairo_status_t status = cairo_status(planner.cr.get());
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(planner.surface.get());
-  if (planner.stream.error() != 0) {
-    result.write_error = planner.stream.error();
-    result.error = std::strerror(planner.stream.error());
+// Puts the reason of a failure into the result: a failed write's (the
+// descriptor's errno) before the drawing's own status.
+void ReportStatus(const OutputStream& stream, cairo_status_t status, DrawResult& result) {
+  if (stream.error() != 0) {
+    result.write_error = stream.error();
+    result.error = std::strerror(stream.error());
   } else if (status != CAIRO_STATUS_SUCCESS) {
     result.error = cairo_status_to_string(status);
   }
+}
+
+// Puts the planner's state into the result: the reason of a failed write
+// or of any other failure of the surface, and the first text no font can
+// show, once.
+void Report(Planner& planner, DrawResult& result) {
+  cairo_status_t status = cairo_status(planner.cr.get());
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(planner.surface.get());
+  ReportStatus(planner.stream, status, result);
   if (!planner.unshown_reported && !planner.canvas.unshown_text.empty()) {
     planner.unshown_reported = true;
     result.unshown_text = planner.canvas.unshown_text;
   }
 }
 
-void Fail(DrawResult& result, const char* what) { result.error = what; }
+// Runs step, turning whatever it throws into the result's error, so that
+// nothing leaves the module. Returns false when it threw.
+template <typename Step>
+bool Guarded(DrawResult& result, Step step) {
+  try {
+    step();
+    return true;
+  } catch (const std::bad_alloc&) {
+    result.error = "out of memory";
+  } catch (const std::exception& e) {
+    result.error = e.what();
+  } catch (...) {
+    result.error = "unknown failure";
+  }
+  return false;
+}
 
 Planner* Begin(const PlannerSettings& settings, DrawResult& result) {
-  try {
-    auto planner = std::make_unique<Planner>(settings.fd);
+  std::unique_ptr<Planner> planner;
+  const bool begun = Guarded(result, [&] {
+    planner = std::make_unique<Planner>(settings.fd);
     planner->surface.reset(cairo_pdf_surface_create_for_stream(
         &OutputStream::Write, &planner->stream, settings.paper.width, settings.paper.height));
     planner->cr.reset(cairo_create(planner->surface.get()));
@@ -67,52 +89,31 @@ Planner* Begin(const PlannerSettings& settings, DrawResult& result) {
     planner->canvas.pango = planner->pango.get();
     planner->canvas.geometry = GeometryFor(settings.paper, settings.days_per_page);
     Report(*planner, result);
-    if (!result.error.empty()) return nullptr;
-    return planner.release();
-  } catch (const std::bad_alloc&) {
-    Fail(result, "out of memory");
-  } catch (const std::exception& e) {
-    Fail(result, e.what());
-  } catch (...) {
-    Fail(result, "unknown failure");
-  }
-  return nullptr;
+  });
+  if (!begun || !result.error.empty()) return nullptr;
+  return planner.release();
 }
 
 void DrawMonth(Planner& planner, const PlannerMonth& month, DrawResult& result) {
-  try {
+  Guarded(result, [&] {
     Report(planner, result);
     if (!result.error.empty()) return;
     DrawGridPage(planner.canvas, month);
     DrawJournalPages(planner.canvas, month);
     Report(planner, result);
-  } catch (const std::bad_alloc&) {
-    Fail(result, "out of memory");
-  } catch (const std::exception& e) {
-    Fail(result, e.what());
-  } catch (...) {
-    Fail(result, "unknown failure");
-  }
+  });
 }
 
 void Finish(Planner* planner, DrawResult& result) {
   const std::unique_ptr<Planner> owned(planner);
   if (!planner) return;
-  try {
+  Guarded(result, [&] {
     planner->pango.reset();
     planner->cr.reset();
     cairo_surface_finish(planner->surface.get());
     planner->stream.Flush();
-    const cairo_status_t status = cairo_surface_status(planner->surface.get());
-    if (planner->stream.error() != 0) {
-      result.write_error = planner->stream.error();
-      result.error = std::strerror(planner->stream.error());
-    } else if (status != CAIRO_STATUS_SUCCESS) {
-      result.error = cairo_status_to_string(status);
-    }
-  } catch (...) {
-    Fail(result, "unknown failure");
-  }
+    ReportStatus(planner->stream, cairo_surface_status(planner->surface.get()), result);
+  });
 }
 
 constexpr PlannerTable kTable{&Begin, &DrawMonth, &Finish};
