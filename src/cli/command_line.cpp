@@ -129,12 +129,12 @@ std::string WritePlanner(const Destination& destination, long first, long count,
   if (const OpenFault fault = file.Open(destination.name, options.no_clobber); fault.error != 0) {
     return OpenFailure(destination, fault);
   }
-  const pdf::PlannerSettings settings{
+  const pdf::PlannerRequest request{
       .paper = options.paper ? *options.paper : pdf::ChoosePaper(pdf::SystemPaperSources()),
       .days_per_page = options.days_per_page,
       .language = options.locale ? pdf::LanguageTagOf(*options.locale) : std::string(),
       .fd = file.fd()};
-  std::string fault = writer.Begin(settings);
+  std::string fault = writer.Begin(request);
   for (long i = first; fault.empty() && i < first + count; ++i) {
     const CalendarMonth month = MonthAtIndex(i);
     fault = writer.Write(

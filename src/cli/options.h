@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "document/page_options.h"
-#include "pdf/planner.h"
+#include "pdf/paper.h"
 
 namespace velm {
 

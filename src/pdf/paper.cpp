@@ -98,6 +98,19 @@ Paper ChoosePaper(const PaperSources& sources) {
   return PaperOf(kSheets[0]);
 }
 
+PlannerSheet SheetOf(const Paper& paper, int days_per_page) {
+  const bool compact = paper.height < 700;
+  const double margin = (compact ? 10.0 : 12.7) * kMillimetre;
+  return {.width = paper.width,
+          .height = paper.height,
+          .margin_left = margin,
+          .margin_right = margin,
+          .margin_top = margin,
+          .margin_bottom = margin,
+          .compact = compact ? 1 : 0,
+          .days_per_page = days_per_page > 0 ? days_per_page : compact ? 3 : 4};
+}
+
 PaperSources SystemPaperSources() {
   PaperSources sources;
   if (const char* variable = std::getenv("PAPERSIZE"); variable != nullptr && *variable != '\0') {

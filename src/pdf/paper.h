@@ -15,6 +15,22 @@
 
 namespace velm::pdf {
 
+// A sheet of paper in PostScript points (1/72 inch), upright.
+struct Paper {
+  std::string name{};  // "a4", "letter", "a5"
+  double width = 0;
+  double height = 0;
+};
+
+// Returns the sheet a planner is drawn on for the paper, with days_per_page
+// days on each journal page (0: the paper's own number, four on A4 and US
+// Letter, three on a sheet under 700 points tall, for the same height of
+// writing space per day). This is the one rule of what a paper's size
+// decides: its margins (12.7 mm, 10 mm on a compact sheet, well inside the
+// 4 to 6.4 mm printers cannot reach), the type sizes (the compact set under
+// 700 points) and the days per page.
+PlannerSheet SheetOf(const Paper& paper, int days_per_page);
+
 // Returns the sheet of a name: a4, letter or a5 in any letter case; nullopt
 // for any other.
 std::optional<Paper> PaperNamed(std::string_view name);

@@ -1,97 +1,122 @@
 // The printable planner's pages as data, and the table of functions of the
 // module that draws them (velm-pdf.so, src/pdf/cairo/). This header is the
-// whole interface between velm and the module: plain structs, no library
-// types, nothing to link.
+// whole interface between velm and the module, and it is plain C data:
+// texts as pointers and lengths, arrays as pointers and counts, failures as
+// text in a buffer. The module may be built against another C++ runtime
+// than velm's, so no C++ object, exception or allocation crosses it: each
+// side frees only what it allocated.
 //
 // A planner is drawn month by month into one PDF document, so that memory
-// stays the same however many months it holds: Begin, then DrawMonth for
-// each month, then Finish. Each month is a grid page (the title, the weekday
+// stays the same however many months it holds: begin, then draw_month for
+// each month, then finish. Each month is a grid page (the title, the weekday
 // header, the weeks with their numbers, marks on the days that have events)
 // and journal pages (each day a block: its heading, its week line, its
 // events and body lines, then ruled lines to write on). Every text is UTF-8
 // and is drawn as given; none of them is read by the module in any other
-// way.
+// way. What the caller hands over is read during the call only.
 #pragma once
 
-#include <array>
-#include <string>
-#include <vector>
+#include <cstddef>
+#include <cstdint>
 
 namespace velm::pdf {
 
 // The version of this interface; the module's entry point returns the
 // table of this version only.
-inline constexpr int kPlannerInterfaceVersion = 1;
+inline constexpr int kPlannerInterfaceVersion = 2;
 
-// A sheet of paper in PostScript points (1/72 inch), upright.
-struct Paper {
-  std::string name{};  // "a4", "letter", "a5"
-  double width = 0;
-  double height = 0;
+// size bytes of UTF-8 at data, not ended by a NUL; {nullptr, 0} is empty.
+struct PlannerText {
+  const char* data = nullptr;
+  std::size_t size = 0;
 };
 
-struct GridCell {
-  int day = 0;          // the day's number, 0 for a cell outside the month
-  bool marked = false;  // the day has events
+// A sheet and where its marks may go, in PostScript points (1/72 inch),
+// upright; velm's paper rule (paper.h) gives every figure.
+struct PlannerSheet {
+  double width = 0;
+  double height = 0;
+  double margin_left = 0;  // the room kept free at each edge
+  double margin_right = 0;
+  double margin_top = 0;
+  double margin_bottom = 0;
+  std::int32_t compact = 0;        // 1: the smaller type sizes and row pitch
+  std::int32_t days_per_page = 0;  // the journal's, 1..kMostDaysPerPage
+};
+
+struct PlannerCell {
+  std::int32_t day = 0;     // the day's number, 0 for a cell outside the month
+  std::int32_t marked = 0;  // 1: the day has events
 };
 
 // One week of the grid, in the page's column order.
-struct GridRow {
-  std::string week{};  // the week's number as shown; empty without week numbers
-  std::array<GridCell, 7> cells{};
+struct PlannerRow {
+  PlannerText week;  // the week's number as shown; empty without week numbers
+  PlannerCell cells[7];
 };
 
 // A day of the journal, as it is to be shown.
-struct JournalDay {
-  std::string heading{};              // the day's heading
-  std::string week{};                 // a "Week N" line under it, or empty
-  std::vector<std::string> events{};  // one line per event, in order
-  std::vector<std::string> body{};    // the lines under each day
+struct PlannerDay {
+  PlannerText heading;
+  PlannerText week;  // a "Week N" line under it, or empty
+  const PlannerText* events = nullptr;  // one line per event, in order
+  std::size_t event_count = 0;
+  const PlannerText* body = nullptr;  // the lines under each day
+  std::size_t body_count = 0;
 };
 
 struct PlannerMonth {
-  std::string title{};                  // "January 2000"
-  std::string week_header{};            // the week column's header ("Wk"); empty: no column
-  std::array<std::string, 7> header{};  // the weekday names, in column order
-  std::vector<GridRow> rows{};          // 4 to 6 weeks
-  std::vector<JournalDay> days{};       // the days, first to last
+  PlannerText title;        // "January 2000"
+  PlannerText week_header;  // the week column's header ("Wk"); empty: no column
+  PlannerText header[7];    // the weekday names, in column order
+  const PlannerRow* rows = nullptr;  // 4 to 6 weeks
+  std::size_t row_count = 0;
+  const PlannerDay* days = nullptr;  // the days, first to last
+  std::size_t day_count = 0;
 };
 
 struct PlannerSettings {
-  Paper paper;
-  int days_per_page = 0;  // 0: the paper's own number (kDefaultDaysPerPage)
+  PlannerSheet sheet;
   // The language of the texts as a BCP 47 tag ("de-DE", "ja-JP"), which
   // picks the glyphs of a script shared by several (Han); empty for none.
-  std::string language{};
+  PlannerText language;
   int fd = -1;  // where the document is written; the module never closes it
 };
 
-// What a call reports. An empty error is success.
-struct DrawResult {
-  std::string error{};  // the drawing library's reason, or the write's errno text
-  int write_error = 0;  // the errno value when writing the document failed
-  // A text that holds characters no installed font has (drawn as boxes);
-  // set once per planner, by the first call that meets one.
-  std::string unshown_text{};
+// What the module tells while it draws, each callback given the context.
+// The callbacks return nothing and must not throw.
+struct PlannerSink {
+  void* context = nullptr;
+  // Takes a text that holds characters no installed font has (drawn as
+  // boxes): the first the planner meets, once.
+  void (*unshown_text)(void* context, const char* text, std::size_t size) = nullptr;
+};
+
+// How a call ended: an empty error (error[0] == 0) is success; otherwise
+// the drawing library's reason or the write's errno text, cut to fit and
+// ended by a NUL.
+struct PlannerStatus {
+  std::int32_t write_error = 0;  // the errno value when writing the document failed
+  char error[256] = {};
 };
 
 struct Planner;  // a document being drawn, owned by the module
 
 struct PlannerTable {
-  // Starts a document with the settings. Returns null with result.error on
-  // failure.
-  Planner* (*begin)(const PlannerSettings& settings, DrawResult& result);
+  // sizeof(PlannerTable) as the module was built: a caller refuses a table
+  // smaller than its own.
+  std::size_t size = 0;
+  // Starts a document with the settings, telling the sink (which must
+  // outlive the planner). Returns null with the status's error on failure.
+  Planner* (*begin)(const PlannerSettings* settings, const PlannerSink* sink,
+                    PlannerStatus* status) = nullptr;
   // Draws the month's grid page and journal pages. After a failure every
   // later call fails the same way.
-  void (*draw_month)(Planner& planner, const PlannerMonth& month, DrawResult& result);
+  void (*draw_month)(Planner* planner, const PlannerMonth* month, PlannerStatus* status) = nullptr;
   // Completes the document (fonts, cross references) and frees the planner,
-  // on success or after a failure alike.
-  void (*finish)(Planner* planner, DrawResult& result);
+  // on success or after a failure alike; a null planner is nothing to do.
+  void (*finish)(Planner* planner, PlannerStatus* status) = nullptr;
 };
-
-// The journal's days per page when the settings give 0: four on A4 and US
-// Letter, three on A5 (the same height of writing space per day).
-inline int DefaultDaysPerPage(const Paper& paper) { return paper.height < 700 ? 3 : 4; }
 
 // The most days a journal page takes.
 inline constexpr int kMostDaysPerPage = 8;

@@ -10,9 +10,44 @@
 
 namespace velm::pdf {
 
-PlannerMonth PlannerMonthOf(const MonthPage& page) {
+MonthView::MonthView(const MonthPlan& plan) {
+  month_.title = TextOf(plan.title);
+  month_.week_header = TextOf(plan.week_header);
+  for (std::size_t c = 0; c < plan.header.size(); ++c) month_.header[c] = TextOf(plan.header[c]);
+  rows_.reserve(plan.rows.size());
+  for (const GridRow& row : plan.rows) {
+    PlannerRow& out = rows_.emplace_back();
+    out.week = TextOf(row.week);
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+      out.cells[c] = {.day = row.cells[c].day, .marked = row.cells[c].marked ? 1 : 0};
+    }
+  }
+  // Every line first, so that the days can point into a vector that no
+  // longer moves.
+  std::size_t lines = 0;
+  for (const JournalDay& day : plan.days) lines += day.events.size() + day.body.size();
+  lines_.reserve(lines);
+  days_.reserve(plan.days.size());
+  for (const JournalDay& day : plan.days) {
+    PlannerDay& out = days_.emplace_back();
+    out.heading = TextOf(day.heading);
+    out.week = TextOf(day.week);
+    out.events = lines_.data() + lines_.size();
+    out.event_count = day.events.size();
+    for (const std::string& event : day.events) lines_.push_back(TextOf(event));
+    out.body = lines_.data() + lines_.size();
+    out.body_count = day.body.size();
+    for (const std::string& line : day.body) lines_.push_back(TextOf(line));
+  }
+  month_.rows = rows_.data();
+  month_.row_count = rows_.size();
+  month_.days = days_.data();
+  month_.day_count = days_.size();
+}
+
+MonthPlan MonthPlanOf(const MonthPage& page) {
   const CalendarNames& names = *page.names;
-  PlannerMonth month;
+  MonthPlan month;
   month.title = MonthTitle(page);
   if (page.week_numbers) month.week_header = page.words.week_header;
   for (int c = 0; c < 7; ++c) {

@@ -1,9 +1,13 @@
-// The planner's month: what a month page shows, as the drawing module takes
-// it.
+// The planner's month: what a month page shows, as velm hands it to the
+// drawing module. velm builds it as a MonthPlan of its own strings and
+// vectors, and a MonthView lends it to the module as the plain data of
+// planner.h.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/page.h"
 #include "language/names.h"
@@ -11,12 +15,59 @@
 
 namespace velm::pdf {
 
+struct GridCell {
+  int day = 0;          // the day's number, 0 for a cell outside the month
+  bool marked = false;  // the day has events
+};
+
+// One week of the grid, in the page's column order.
+struct GridRow {
+  std::string week{};  // the week's number as shown; empty without week numbers
+  std::array<GridCell, 7> cells{};
+};
+
+// A day of the journal, as it is to be shown.
+struct JournalDay {
+  std::string heading{};              // the day's heading
+  std::string week{};                 // a "Week N" line under it, or empty
+  std::vector<std::string> events{};  // one line per event, in order
+  std::vector<std::string> body{};    // the lines under each day
+};
+
+struct MonthPlan {
+  std::string title{};                  // "January 2000"
+  std::string week_header{};            // the week column's header ("Wk"); empty: no column
+  std::array<std::string, 7> header{};  // the weekday names, in column order
+  std::vector<GridRow> rows{};          // 4 to 6 weeks
+  std::vector<JournalDay> days{};       // the days, first to last
+};
+
+// Returns the text of a string, pointing into it.
+inline PlannerText TextOf(std::string_view text) { return {text.data(), text.size()}; }
+
+// The plan as planner.h's data, pointing into the plan, which must outlive
+// the view unchanged.
+class MonthView {
+ public:
+  explicit MonthView(const MonthPlan& plan);
+  MonthView(const MonthView&) = delete;
+  MonthView& operator=(const MonthView&) = delete;
+
+  const PlannerMonth& month() const { return month_; }
+
+ private:
+  std::vector<PlannerRow> rows_;
+  std::vector<PlannerText> lines_;  // every day's events and body lines
+  std::vector<PlannerDay> days_;
+  PlannerMonth month_;
+};
+
 // Returns the planner month of the page (page_writer.h's BuildPage): the
 // title "January 2000", the header of the names' abbreviated weekdays ("Wk"
 // first with week numbers), each day's heading on one line, its "Week N"
 // line on the first day of a week with week numbers, its events' lines and
 // its body lines; the grid marks the days that have events.
-PlannerMonth PlannerMonthOf(const MonthPage& page);
+MonthPlan MonthPlanOf(const MonthPage& page);
 
 // Returns the language tag of a locale name ("ja_JP.UTF-8" gives "ja-JP",
 // "de_DE@euro" "de-DE"); for the empty name, that of the locale LC_ALL,

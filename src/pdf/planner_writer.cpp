@@ -1,5 +1,6 @@
 #include "pdf/planner_writer.h"
 
+#include <new>
 #include <utility>
 
 #include "modules/module.h"
@@ -9,42 +10,59 @@ namespace velm::pdf {
 
 PlannerWriter::~PlannerWriter() {
   if (planner_ != nullptr) {
-    DrawResult ignored;
-    table_->finish(std::exchange(planner_, nullptr), ignored);
+    PlannerStatus ignored;
+    table_->finish(std::exchange(planner_, nullptr), &ignored);
   }
 }
 
-std::string PlannerWriter::Take(DrawResult& result) {
-  if (!result.unshown_text.empty()) unshown_text_ = std::move(result.unshown_text);
-  write_error_ = result.write_error;
-  return std::move(result.error);
+std::string PlannerWriter::Take(const PlannerStatus& status) {
+  write_error_ = status.write_error;
+  return status.error;
+}
+
+void PlannerWriter::NoteUnshown(void* context, const char* text, std::size_t size) noexcept {
+  try {
+    static_cast<PlannerWriter*>(context)->unshown_text_.assign(text, size);
+  } catch (const std::bad_alloc&) {
+    // The note is lost, not the planner: the boxes are drawn all the same.
+  }
 }
 
 std::string PlannerWriter::Open() {
   const ModuleResult module = OpenModule("pdf", kPlannerInterfaceVersion, kPlannerPackage);
   if (module.table == nullptr) return module.error;
-  table_ = static_cast<const PlannerTable*>(module.table);
+  const auto* table = static_cast<const PlannerTable*>(module.table);
+  if (table->size < sizeof(PlannerTable)) {
+    return "velm-pdf.so: its table is older than this velm's; reinstall velm";
+  }
+  table_ = table;
+  sink_ = {.context = this, .unshown_text = &PlannerWriter::NoteUnshown};
   return {};
 }
 
-std::string PlannerWriter::Begin(const PlannerSettings& settings) {
-  DrawResult result;
-  planner_ = table_->begin(settings, result);
-  return Take(result);
+std::string PlannerWriter::Begin(const PlannerRequest& request) {
+  const PlannerSettings settings{.sheet = SheetOf(request.paper, request.days_per_page),
+                                 .language = TextOf(request.language),
+                                 .fd = request.fd};
+  PlannerStatus status;
+  planner_ = table_->begin(&settings, &sink_, &status);
+  return Take(status);
 }
 
 std::string PlannerWriter::Write(const MonthPage& page) {
   if (planner_ == nullptr) return "the document was not begun";
-  DrawResult result;
-  table_->draw_month(*planner_, PlannerMonthOf(page), result);
-  return Take(result);
+  const MonthPlan plan = MonthPlanOf(page);
+  const MonthView view(plan);
+  PlannerStatus status;
+  table_->draw_month(planner_, &view.month(), &status);
+  return Take(status);
 }
 
 std::string PlannerWriter::Finish() {
-  DrawResult result;
   if (planner_ == nullptr) return {};
-  table_->finish(std::exchange(planner_, nullptr), result);
-  return Take(result);
+  PlannerStatus status;
+  table_->finish(std::exchange(planner_, nullptr), &status);
+  return Take(status);
 }
 
 std::string PlannerWriter::TakeUnshownText() { return std::exchange(unshown_text_, {}); }

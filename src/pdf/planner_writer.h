@@ -6,9 +6,19 @@
 #include <string>
 
 #include "document/page.h"
+#include "pdf/paper.h"
 #include "pdf/planner.h"
 
 namespace velm::pdf {
+
+// What a planner is drawn on and how.
+struct PlannerRequest {
+  Paper paper;
+  int days_per_page = 0;  // 0: the paper's own number (SheetOf)
+  // The language of the texts as a BCP 47 tag ("de-DE"), empty for none.
+  std::string language{};
+  int fd = -1;  // where the document is written; it stays open
+};
 
 // The Debian package that brings what the drawing module needs.
 inline constexpr char kPlannerPackage[] = "libpangocairo-1.0-0";
@@ -25,9 +35,9 @@ class PlannerWriter {
   // package that brings it.
   std::string Open();
 
-  // Begins a document written to settings.fd, after Open. Returns the
+  // Begins a document written to request.fd, after Open. Returns the
   // empty text or the drawing library's reason for failing.
-  std::string Begin(const PlannerSettings& settings);
+  std::string Begin(const PlannerRequest& request);
 
   // Draws the page, built with the options by page_writer.h's BuildPage. Returns the empty text or
   // the reason of the failure (the write's errno text, or the drawing library's words);
@@ -44,9 +54,11 @@ class PlannerWriter {
   std::string TakeUnshownText();
 
  private:
-  std::string Take(DrawResult& result);
+  std::string Take(const PlannerStatus& status);
+  static void NoteUnshown(void* context, const char* text, std::size_t size) noexcept;
 
   const PlannerTable* table_ = nullptr;
+  PlannerSink sink_{};
   Planner* planner_ = nullptr;
   int write_error_ = 0;
   std::string unshown_text_;

@@ -12,11 +12,13 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modules/module.h"
 #include "pdf/paper.h"
 #include "pdf/planner.h"
+#include "pdf/planner_month.h"
 #include "support/locales.h"
 #include "support/scratch.h"
 #include "support/velm_run.h"
@@ -33,8 +35,8 @@ const PlannerTable& Table() {
 
 // February 2026 from Sunday (the 1st stands in the first column), with two
 // events on the 14th, marked or not.
-PlannerMonth February(bool mark_14th) {
-  PlannerMonth month;
+MonthPlan February(bool mark_14th) {
+  MonthPlan month;
   month.title = "February 2026";
   month.header = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   for (int week = 0; week < 4; ++week) {
@@ -48,18 +50,44 @@ PlannerMonth February(bool mark_14th) {
   return month;
 }
 
-// Draws the months into path on A4; returns the results of each call.
-std::vector<DrawResult> Draw(const std::string& path, const std::vector<PlannerMonth>& months) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<DrawResult> results(1);
-  Planner* planner = Table().begin(
-      {.paper = *PaperNamed("a4"), .days_per_page = 0, .language = "", .fd = fd}, results.back());
-  for (const PlannerMonth& month : months) {
-    results.emplace_back();
-    Table().draw_month(*planner, month, results.back());
+// What one call reported: its status's error, and the text the sink was
+// told no font can show during the call.
+struct DrawResult {
+  std::string error;
+  int write_error = 0;
+  std::string unshown_text;
+};
+
+struct Sink {
+  std::string unshown_text;
+  PlannerSink table{.context = this, .unshown_text = [](void* context, const char* text,
+                                                        std::size_t size) {
+                      static_cast<Sink*>(context)->unshown_text.assign(text, size);
+                    }};
+  DrawResult Take(const PlannerStatus& status) {
+    return {status.error, status.write_error, std::exchange(unshown_text, {})};
   }
-  results.emplace_back();
-  Table().finish(planner, results.back());
+};
+
+PlannerSettings SettingsFor(const char* paper, int fd) {
+  return {.sheet = SheetOf(*PaperNamed(paper), 0), .language = {}, .fd = fd};
+}
+
+// Draws the months into path on A4; returns the results of each call.
+std::vector<DrawResult> Draw(const std::string& path, const std::vector<MonthPlan>& months) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Sink sink;
+  PlannerStatus status;
+  const PlannerSettings settings = SettingsFor("a4", fd);
+  Planner* planner = Table().begin(&settings, &sink.table, &status);
+  std::vector<DrawResult> results{sink.Take(status)};
+  for (const MonthPlan& month : months) {
+    const MonthView view(month);
+    Table().draw_month(planner, &view.month(), &status);
+    results.push_back(sink.Take(status));
+  }
+  Table().finish(planner, &status);
+  results.push_back(sink.Take(status));
   close(fd);
   return results;
 }
@@ -121,7 +149,7 @@ TEST(PlannerModule, EventsFollowTheirDaysHeadingAndMarkTheirDay) {
 
 TEST(PlannerModule, UnshownTextIsReportedOnceByTheFirstCallThatMeetsIt) {
   testing::ScratchDir dir;
-  PlannerMonth month = February(false);
+  MonthPlan month = February(false);
   month.days[2].body = {"\U0010FFFD private"};
   const std::vector<DrawResult> results = Draw(dir / "p.pdf", {February(false), month, month});
   ASSERT_EQ(results.size(), 5u);
@@ -136,26 +164,26 @@ TEST(PlannerModule, AFailedWriteComesBackWithItsErrnoOnEveryLaterCall) {
   // A descriptor open for reading only: the write's errno, once the
   // gathered bytes are written, and every later call fails alike.
   const int fd = open("/dev/null", O_RDONLY);
-  DrawResult result;
-  Planner* planner = Table().begin({.paper = *PaperNamed("a5"), .fd = fd}, result);
-  ASSERT_NE(planner, nullptr) << result.error;
-  std::vector<PlannerMonth> year(12, February(false));
+  PlannerStatus status;
+  const PlannerSettings settings = SettingsFor("a5", fd);
+  Planner* planner = Table().begin(&settings, nullptr, &status);
+  ASSERT_NE(planner, nullptr) << status.error;
+  const MonthPlan february = February(false);
+  const MonthView view(february);
   int failed_at = -1;
-  for (std::size_t m = 0; m < year.size(); ++m) {
-    DrawResult drawn;
-    Table().draw_month(*planner, year[m], drawn);
-    if (failed_at < 0 && !drawn.error.empty()) failed_at = static_cast<int>(m);
+  for (int m = 0; m < 12; ++m) {
+    Table().draw_month(planner, &view.month(), &status);
+    if (failed_at < 0 && status.error[0] != '\0') failed_at = m;
     if (failed_at >= 0) {
-      EXPECT_EQ(drawn.write_error, EBADF);
-      EXPECT_EQ(drawn.error, std::strerror(EBADF));
+      EXPECT_EQ(status.write_error, EBADF);
+      EXPECT_STREQ(status.error, std::strerror(EBADF));
     }
   }
   EXPECT_GE(failed_at, 0) << "a year of pages is more than one block of output";
-  DrawResult finished;
-  Table().finish(planner, finished);
+  Table().finish(planner, &status);
   close(fd);
-  EXPECT_EQ(finished.write_error, EBADF);
-  EXPECT_EQ(finished.error, std::strerror(EBADF));
+  EXPECT_EQ(status.write_error, EBADF);
+  EXPECT_STREQ(status.error, std::strerror(EBADF));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "pdf/cairo/geometry.h"
+#include "pdf/planner.h"
 
 namespace velm::pdf {
 
@@ -31,6 +32,9 @@ using ContextPtr = std::unique_ptr<PangoContext, ObjectDeleter<PangoContext>>;
 using LayoutPtr = std::unique_ptr<PangoLayout, ObjectDeleter<PangoLayout>>;
 using FontPtr = std::unique_ptr<PangoFontDescription,
                                 Deleter<PangoFontDescription, pango_font_description_free>>;
+
+// The text the caller handed over, as it stands.
+inline std::string_view View(PlannerText text) { return {text.data, text.size}; }
 
 enum class Weight { kRegular, kBold };
 

@@ -1,12 +1,11 @@
-// Where things go on a planner page: the margins, the type sizes and the
-// journal's ruled rows, chosen from the paper alone.
+// Where things go on a planner page: the type sizes and the journal's ruled
+// rows, worked out from the sheet velm gives (its size, margins, type set
+// and days per page).
 //
-// The margins (12.7 mm on A4 and US Letter, 10 mm on A5) keep every mark
-// well inside the part of the sheet that printers can reach (4 to 6.4 mm
-// from each edge). The journal's rows are about 7 mm apart on A4 and
-// Letter and 6.4 mm on A5, as on ruled writing paper; their count on a page
-// is a whole number of rows for every day, so the days of a page are even
-// and the last row meets the bottom margin.
+// The journal's rows are about 7 mm apart on a full-size sheet and 6.35 mm
+// on a compact one, as on ruled writing paper; their count on a page is a
+// whole number of rows for every day, so the days of a page are even and
+// the last row meets the bottom margin.
 #pragma once
 
 #include "pdf/planner.h"
@@ -16,7 +15,10 @@ namespace velm::pdf {
 struct Geometry {
   double width = 0;  // the sheet, in points
   double height = 0;
-  double margin = 0;  // on every side
+  double margin_left = 0;
+  double margin_right = 0;
+  double margin_top = 0;
+  double margin_bottom = 0;
 
   double title_size = 0;   // the grid page's title
   double header_size = 0;  // the weekday header
@@ -33,23 +35,25 @@ struct Geometry {
   int rows_per_day = 0;       // rows_per_page / days_per_page
   int days_per_page = 0;
 
-  double left() const { return margin; }
-  double right() const { return width - margin; }
-  double top() const { return margin; }
-  double bottom() const { return height - margin; }
+  double left() const { return margin_left; }
+  double right() const { return width - margin_right; }
+  double top() const { return margin_top; }
+  double bottom() const { return height - margin_bottom; }
   // The top of the journal's first row.
-  double rows_top() const { return margin + running_height; }
+  double rows_top() const { return margin_top + running_height; }
 };
 
-// Returns the geometry of the paper with days_per_page days on each journal
-// page (1..kMostDaysPerPage; 0 for the paper's default).
-inline Geometry GeometryFor(const Paper& paper, int days_per_page) {
+// Returns the geometry of the sheet.
+inline Geometry GeometryFor(const PlannerSheet& sheet) {
   constexpr double kMillimetre = 72.0 / 25.4;
   Geometry g;
-  g.width = paper.width;
-  g.height = paper.height;
-  const bool small = paper.height < 700;  // A5
-  g.margin = (small ? 10.0 : 12.7) * kMillimetre;
+  g.width = sheet.width;
+  g.height = sheet.height;
+  g.margin_left = sheet.margin_left;
+  g.margin_right = sheet.margin_right;
+  g.margin_top = sheet.margin_top;
+  g.margin_bottom = sheet.margin_bottom;
+  const bool small = sheet.compact != 0;
   g.title_size = small ? 18 : 24;
   g.header_size = small ? 8 : 10;
   g.number_size = small ? 10 : 12;
@@ -60,7 +64,7 @@ inline Geometry GeometryFor(const Paper& paper, int days_per_page) {
   g.heading_size = small ? 10 : 11;
   g.text_size = small ? 8.5 : 10;
   const double nominal_pitch = (small ? 6.35 : 7.0) * kMillimetre;
-  g.days_per_page = days_per_page > 0 ? days_per_page : DefaultDaysPerPage(paper);
+  g.days_per_page = sheet.days_per_page > 0 ? sheet.days_per_page : 1;
   const double space = g.bottom() - g.rows_top();
   const int rows = static_cast<int>(space / nominal_pitch);
   g.rows_per_day = rows / g.days_per_page;

@@ -25,7 +25,7 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
   const double width = g.right() - g.left();
   cairo_set_source_rgb(cr, 0, 0, 0);
 
-  const Text title(canvas, month.title, g.title_size, Weight::kBold, width, Fit::kEllipsis,
+  const Text title(canvas, View(month.title), g.title_size, Weight::kBold, width, Fit::kEllipsis,
                    Align::kCentre);
   title.Draw(g.left(), g.top());
   double y = g.top() + title.line_height() + g.title_size * 0.5;
@@ -33,9 +33,9 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
   // The columns: the week numbers' (when shown), then seven of one width;
   // in a right-to-left script the week runs from the right, the week
   // numbers at the right.
-  const bool weeks = !month.week_header.empty();
+  const bool weeks = month.week_header.size != 0;
   const bool rtl =
-      Text(canvas, month.header[0], g.header_size, Weight::kBold, width, Fit::kEllipsis)
+      Text(canvas, View(month.header[0]), g.header_size, Weight::kBold, width, Fit::kEllipsis)
           .right_to_left();
   const double grid_left = g.left() + (weeks && !rtl ? g.week_column : 0);
   const double grid_right = g.right() - (weeks && rtl ? g.week_column : 0);
@@ -48,13 +48,13 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
   const double header_height = g.header_size * 2;
   const double header_baseline = y + header_height * 0.7;
   for (int c = 0; c < 7; ++c) {
-    const Text name(canvas, month.header[static_cast<std::size_t>(c)], g.header_size, Weight::kBold,
+    const Text name(canvas, View(month.header[c]), g.header_size, Weight::kBold,
                     column - 2 * g.cell_padding, Fit::kEllipsis, Align::kCentre);
     name.DrawLine(0, column_left(c) + g.cell_padding, header_baseline);
   }
   if (weeks) {
     cairo_set_source_rgb(cr, kWeekGrey, kWeekGrey, kWeekGrey);
-    const Text header(canvas, month.week_header, g.header_size * 0.9, Weight::kRegular,
+    const Text header(canvas, View(month.week_header), g.header_size * 0.9, Weight::kRegular,
                       g.week_column - g.cell_padding, Fit::kEllipsis);
     header.DrawLine(0, week_left, header_baseline);
     cairo_set_source_rgb(cr, 0, 0, 0);
@@ -62,24 +62,24 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
   y += header_height;
 
   // The weeks share what is left of the page.
-  const double rows = static_cast<double>(month.rows.size());
+  const double rows = static_cast<double>(month.row_count);
   const double row_height = (g.bottom() - y) / (rows > 0 ? rows : 1);
   // The dots of the days with events, drawn after the text.
   const double radius = g.number_size * 0.2;
   std::vector<std::pair<double, double>> marks;
-  for (std::size_t r = 0; r < month.rows.size(); ++r) {
-    const GridRow& row = month.rows[r];
+  for (std::size_t r = 0; r < month.row_count; ++r) {
+    const PlannerRow& row = month.rows[r];
     const double top = y + static_cast<double>(r) * row_height;
     const double baseline = top + g.cell_padding + g.number_size;
     if (weeks) {
       cairo_set_source_rgb(cr, kWeekGrey, kWeekGrey, kWeekGrey);
-      const Text week(canvas, row.week, g.number_size * 0.75, Weight::kRegular,
+      const Text week(canvas, View(row.week), g.number_size * 0.75, Weight::kRegular,
                       g.week_column - g.cell_padding, Fit::kEllipsis);
       week.DrawLine(0, week_left, baseline);
       cairo_set_source_rgb(cr, 0, 0, 0);
     }
     for (int c = 0; c < 7; ++c) {
-      const GridCell& cell = row.cells[static_cast<std::size_t>(c)];
+      const PlannerCell& cell = row.cells[c];
       if (cell.day == 0) continue;
       // The number at the cell's first corner, the dot after it.
       const double left = column_left(c);
@@ -87,7 +87,7 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
                         column - 2 * g.cell_padding, Fit::kEllipsis,
                         rtl ? Align::kRight : Align::kStart);
       number.DrawLine(0, left + g.cell_padding, baseline);
-      if (cell.marked) {
+      if (cell.marked != 0) {
         const double after = number.LineWidth(0) + radius * 2.5;
         marks.push_back(
             {rtl ? left + column - g.cell_padding - after : left + g.cell_padding + after,
@@ -108,7 +108,7 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
   for (int c = 1; c < 7; ++c) {
     StrokeLine(cr, grid_left + c * column, y, grid_left + c * column, g.bottom());
   }
-  for (std::size_t r = 1; r < month.rows.size(); ++r) {
+  for (std::size_t r = 1; r < month.row_count; ++r) {
     const double line = y + static_cast<double>(r) * row_height;
     StrokeLine(cr, grid_left, line, grid_right, line);
   }

@@ -87,7 +87,7 @@ class RowCursor {
     row_ = 0;
     const Geometry& g = canvas_.geometry;
     cairo_set_source_rgb(canvas_.cr, kQuietGrey, kQuietGrey, kQuietGrey);
-    const Text title(canvas_, month_.title, g.running_size, Weight::kRegular, g.right() - g.left(),
+    const Text title(canvas_, View(month_.title), g.running_size, Weight::kRegular, g.right() - g.left(),
                      Fit::kEllipsis, Align::kRight);
     title.DrawLine(0, g.left(), g.top() + title.ascent());
   }
@@ -104,26 +104,27 @@ void DrawJournalPages(Canvas& canvas, const PlannerMonth& month) {
   const double width = g.right() - g.left();
   const double event_width = width - g.text_size * 1.2;
   RowCursor cursor(canvas, month);
-  for (const JournalDay& day : month.days) {
+  for (std::size_t d = 0; d < month.day_count; ++d) {
+    const PlannerDay& day = month.days[d];
     // The day's texts, laid out, then the rows they fill.
     std::vector<Text> texts;
-    texts.reserve(2 + day.events.size() + day.body.size());
+    texts.reserve(2 + day.event_count + day.body_count);
     std::vector<TextRow> rows;
-    const auto add = [&](const std::string& text, double size, Weight weight, double text_width,
+    const auto add = [&](PlannerText text, double size, Weight weight, double text_width,
                          Style style) {
-      texts.emplace_back(canvas, text, size, weight, text_width, Fit::kWrap);
+      texts.emplace_back(canvas, View(text), size, weight, text_width, Fit::kWrap);
       const bool rtl = texts.back().right_to_left();
       for (int i = 0; i < texts.back().line_count(); ++i) {
         rows.push_back({&texts.back(), i, style, rtl});
       }
     };
     add(day.heading, g.heading_size, Weight::kBold, width, Style::kHeading);
-    if (!day.week.empty()) add(day.week, g.text_size, Weight::kRegular, width, Style::kWeek);
-    for (const std::string& event : day.events) {
-      add(event, g.text_size, Weight::kRegular, event_width, Style::kEvent);
+    if (day.week.size != 0) add(day.week, g.text_size, Weight::kRegular, width, Style::kWeek);
+    for (std::size_t e = 0; e < day.event_count; ++e) {
+      add(day.events[e], g.text_size, Weight::kRegular, event_width, Style::kEvent);
     }
-    for (const std::string& line : day.body) {
-      add(line, g.text_size, Weight::kRegular, width, Style::kBody);
+    for (std::size_t b = 0; b < day.body_count; ++b) {
+      add(day.body[b], g.text_size, Weight::kRegular, width, Style::kBody);
     }
     const int block = std::max(g.rows_per_day, static_cast<int>(rows.size()) + 1);
     cursor.Reserve(block);
@@ -131,7 +132,7 @@ void DrawJournalPages(Canvas& canvas, const PlannerMonth& month) {
     // on to, in a row of its own.
     std::optional<Text> continued;
     if (block > g.rows_per_page) {
-      continued.emplace(canvas, day.heading, g.heading_size, Weight::kRegular, width,
+      continued.emplace(canvas, View(day.heading), g.heading_size, Weight::kRegular, width,
                         Fit::kEllipsis);
     }
     for (int r = 0; r < block; ++r) {

@@ -2,13 +2,16 @@
 // PDF surface writing to the descriptor through an OutputStream, one cairo
 // context and one pango context for all of its pages. Nothing here throws
 // across the boundary and nothing prints: every failure is returned in the
-// DrawResult.
+// PlannerStatus, and what the caller is told on the way through its sink.
 #include <cairo-pdf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "modules/module.h"
 #include "pdf/cairo/canvas.h"
@@ -20,8 +23,9 @@
 namespace velm::pdf {
 
 struct Planner {
-  explicit Planner(int fd) : stream(fd) {}
+  Planner(int fd, const PlannerSink& sink_of_caller) : stream(fd), sink(sink_of_caller) {}
   OutputStream stream;
+  PlannerSink sink;
   SurfacePtr surface;
   CairoPtr cr;
   ContextPtr pango;
@@ -31,92 +35,109 @@ struct Planner {
 
 namespace {
 
-// Puts the reason of a failure into the result: a failed write's (the
+// Puts the reason into the status, cut to its buffer.
+void SetError(PlannerStatus& status, std::string_view reason) {
+  const std::size_t size = std::min(reason.size(), sizeof status.error - 1);
+  std::memcpy(status.error, reason.data(), size);
+  status.error[size] = '\0';
+}
+
+bool Failed(const PlannerStatus& status) { return status.error[0] != '\0'; }
+
+// Puts the reason of a failure into the status: a failed write's (the
 // descriptor's errno) before the drawing's own status.
-void ReportStatus(const OutputStream& stream, cairo_status_t status, DrawResult& result) {
+void ReportStatus(const OutputStream& stream, cairo_status_t cairo, PlannerStatus& status) {
   if (stream.error() != 0) {
-    result.write_error = stream.error();
-    result.error = std::strerror(stream.error());
-  } else if (status != CAIRO_STATUS_SUCCESS) {
-    result.error = cairo_status_to_string(status);
+    status.write_error = stream.error();
+    SetError(status, std::strerror(stream.error()));
+  } else if (cairo != CAIRO_STATUS_SUCCESS) {
+    SetError(status, cairo_status_to_string(cairo));
   }
 }
 
-// Puts the planner's state into the result: the reason of a failed write
-// or of any other failure of the surface, and the first text no font can
-// show, once.
-void Report(Planner& planner, DrawResult& result) {
-  cairo_status_t status = cairo_status(planner.cr.get());
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(planner.surface.get());
-  ReportStatus(planner.stream, status, result);
+// Puts the planner's state into the status: the reason of a failed write
+// or of any other failure of the surface; tells the sink the first text no
+// font can show, once.
+void Report(Planner& planner, PlannerStatus& status) {
+  cairo_status_t cairo = cairo_status(planner.cr.get());
+  if (cairo == CAIRO_STATUS_SUCCESS) cairo = cairo_surface_status(planner.surface.get());
+  ReportStatus(planner.stream, cairo, status);
   if (!planner.unshown_reported && !planner.canvas.unshown_text.empty()) {
     planner.unshown_reported = true;
-    result.unshown_text = planner.canvas.unshown_text;
+    if (planner.sink.unshown_text != nullptr) {
+      planner.sink.unshown_text(planner.sink.context, planner.canvas.unshown_text.data(),
+                                planner.canvas.unshown_text.size());
+    }
   }
 }
 
-// Runs step, turning whatever it throws into the result's error, so that
+// Runs step, turning whatever it throws into the status's error, so that
 // nothing leaves the module. Returns false when it threw.
 template <typename Step>
-bool Guarded(DrawResult& result, Step step) {
+bool Guarded(PlannerStatus& status, Step step) {
   try {
     step();
     return true;
   } catch (const std::bad_alloc&) {
-    result.error = "out of memory";
+    SetError(status, "out of memory");
   } catch (const std::exception& e) {
-    result.error = e.what();
+    SetError(status, e.what());
   } catch (...) {
-    result.error = "unknown failure";
+    SetError(status, "unknown failure");
   }
   return false;
 }
 
-Planner* Begin(const PlannerSettings& settings, DrawResult& result) {
+Planner* Begin(const PlannerSettings* settings, const PlannerSink* sink, PlannerStatus* status) {
+  *status = {};
   std::unique_ptr<Planner> planner;
-  const bool begun = Guarded(result, [&] {
-    planner = std::make_unique<Planner>(settings.fd);
+  const bool begun = Guarded(*status, [&] {
+    planner = std::make_unique<Planner>(settings->fd, sink != nullptr ? *sink : PlannerSink{});
     planner->surface.reset(cairo_pdf_surface_create_for_stream(
-        &OutputStream::Write, &planner->stream, settings.paper.width, settings.paper.height));
+        &OutputStream::Write, &planner->stream, settings->sheet.width, settings->sheet.height));
     planner->cr.reset(cairo_create(planner->surface.get()));
     cairo_pdf_surface_set_metadata(planner->surface.get(), CAIRO_PDF_METADATA_CREATOR, "velm");
     planner->pango.reset(pango_cairo_create_context(planner->cr.get()));
-    if (!settings.language.empty()) {
+    if (settings->language.size != 0) {
+      const std::string language(View(settings->language));
       pango_context_set_language(planner->pango.get(),
-                                 pango_language_from_string(settings.language.c_str()));
+                                 pango_language_from_string(language.c_str()));
     }
     planner->canvas.cr = planner->cr.get();
     planner->canvas.pango = planner->pango.get();
-    planner->canvas.geometry = GeometryFor(settings.paper, settings.days_per_page);
-    Report(*planner, result);
+    planner->canvas.geometry = GeometryFor(settings->sheet);
+    Report(*planner, *status);
   });
-  if (!begun || !result.error.empty()) return nullptr;
+  if (!begun || Failed(*status)) return nullptr;
   return planner.release();
 }
 
-void DrawMonth(Planner& planner, const PlannerMonth& month, DrawResult& result) {
-  Guarded(result, [&] {
-    Report(planner, result);
-    if (!result.error.empty()) return;
-    DrawGridPage(planner.canvas, month);
-    DrawJournalPages(planner.canvas, month);
-    Report(planner, result);
+void DrawMonth(Planner* planner, const PlannerMonth* month, PlannerStatus* status) {
+  *status = {};
+  Guarded(*status, [&] {
+    Report(*planner, *status);
+    if (Failed(*status)) return;
+    DrawGridPage(planner->canvas, *month);
+    DrawJournalPages(planner->canvas, *month);
+    Report(*planner, *status);
   });
 }
 
-void Finish(Planner* planner, DrawResult& result) {
+void Finish(Planner* planner, PlannerStatus* status) {
+  *status = {};
   const std::unique_ptr<Planner> owned(planner);
   if (!planner) return;
-  Guarded(result, [&] {
+  Guarded(*status, [&] {
     planner->pango.reset();
     planner->cr.reset();
     cairo_surface_finish(planner->surface.get());
     planner->stream.Flush();
-    ReportStatus(planner->stream, cairo_surface_status(planner->surface.get()), result);
+    ReportStatus(planner->stream, cairo_surface_status(planner->surface.get()), *status);
   });
 }
 
-constexpr PlannerTable kTable{&Begin, &DrawMonth, &Finish};
+constexpr PlannerTable kTable{
+    .size = sizeof(PlannerTable), .begin = &Begin, .draw_month = &DrawMonth, .finish = &Finish};
 
 }  // namespace
 }  // namespace velm::pdf
