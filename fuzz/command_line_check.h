@@ -74,7 +74,7 @@ inline std::string CheckCommandLine(const std::uint8_t* data, std::size_t size) 
         if (day.heading.find_first_of("\r\n") != std::string::npos) {
           return "a day line with a line end: " + day.heading;
         }
-        const std::string heading = EscapeMarkdownText(OneLine(day.heading));
+        const std::string heading = EscapeMarkdownText(CollapseBlanks(day.heading));
         if (!heading.empty() && (heading.front() == ' ' || heading.back() == ' ')) {
           return "a heading with a blank at an end: '" + heading + "'";
         }

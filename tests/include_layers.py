@@ -4,7 +4,7 @@
 The folders are layers, highest first:
 
     cli > flow > pdf > document > events > language > field_editor > calendar > output > console
-    > numbers > modules > errors
+    > numbers > modules > host > errors
 
 A file may include files of its own folder and of any folder below it;
 src/main.cpp, which sits above every layer, may include anything. The check
@@ -24,7 +24,7 @@ import sys
 import tempfile
 
 LAYERS = ["cli", "flow", "pdf", "document", "events", "language", "field_editor", "calendar",
-          "output", "console", "numbers", "modules", "errors"]
+          "output", "console", "numbers", "modules", "host", "errors"]
 RANK = {name: i for i, name in enumerate(LAYERS)}  # 0 is the highest layer
 TOP = "main.cpp"  # src/main.cpp: may include anything
 

@@ -9,11 +9,13 @@
 #include <utility>
 
 #include "cli/documents.h"
+#include "cli/month_arguments.h"
 #include "cli/quote.h"
 #include "cli/safe_file.h"
-#include "console/descriptor.h"
+#include "cli/split_pattern.h"
 #include "document/page_writer.h"
 #include "errors/errors.h"
+#include "host/descriptor.h"
 #include "language/messages.h"
 #include "output/files.h"
 #include "pdf/paper.h"

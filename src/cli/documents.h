@@ -2,6 +2,7 @@
 // same print statements, number model and calendar as the dialogue's file.
 #pragma once
 
+#include "cli/month_arguments.h"
 #include "cli/options.h"
 #include "document/page_options.h"
 #include "document/page_writer.h"

@@ -22,30 +22,9 @@
 
 namespace velm {
 
-// The one-line usage, as --help and every usage error show it: in English,
-// and in the language of velm's messages.
-inline constexpr std::string_view kUsageLine = "usage: velm [OPTION]... [[MONTH] YEAR]";
+// Returns the one-line usage, as --help and every usage error show it, in
+// the language of velm's messages.
 std::string UsageLine();
-
-// The years a command-line document may name, and the most months a run can
-// cover (every month of those years).
-inline constexpr int kFirstYear = -999;
-inline constexpr int kLastYear = 9999;
-inline constexpr long kMostMonths = (kLastYear - kFirstYear + 1) * 12L;  // 131,988
-
-// A month the documents may cover: a month (1..12) of a year
-// (kFirstYear..kLastYear).
-struct CalendarMonth {
-  int month = 1;
-  int year = 0;
-};
-
-// Returns the month at index, counted from January of kFirstYear (0) to
-// December of kLastYear (kMostMonths - 1).
-constexpr CalendarMonth MonthAtIndex(long index) {
-  return {.month = static_cast<int>(index % 12) + 1,
-          .year = static_cast<int>(index / 12) + kFirstYear};
-}
 
 struct Options {
   enum class Action {
@@ -97,43 +76,5 @@ struct ParsedCommandLine {
 // Parses the arguments after the program name. A pure function of its
 // arguments: getopt_long's own state is reset first, and it prints nothing.
 ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments);
-
-// Makes the --timezone of the options the process's TZ; returns the usage
-// error of a zone the system's zone data does not hold, or the empty text.
-std::string ChooseTimeZone(const Options& options);
-
-// What LoadLocale found wrong: a usage error (a locale that is not
-// installed), a run-time error (the locale date module cannot be loaded, or
-// ICU cannot make the locale's formatters), or nothing.
-struct LocaleFault {
-  std::string usage;  // "locale 'xx' is not installed"
-  std::string error;  // "velm-dates.so: ...: cannot open shared object file ..."
-};
-
-// Reads the names, page words and date patterns of the locale the options
-// ask for into options.page (names, words, dates); the words from velm's
-// catalogs, the dates through the locale date module, opened here, both
-// found beside the velm binary at program (an absolute path). Does nothing
-// without --locale. Returns the fault, if any.
-LocaleFault LoadLocale(Options& options, const std::string& program);
-
-// Returns the month 1..12 of a MONTH argument (1-12 with an optional '+' and
-// any leading zeros, as a YEAR may have them; an English month name or its
-// first three letters in any letter case, "Febuary" too), or 0 when it is
-// none of them.
-int ParseMonthArgument(std::string_view text);
-
-// Returns true and sets year for a YEAR argument: a whole number from -999 to
-// 9999 with an optional sign and any leading zeros.
-bool ParseYearArgument(std::string_view text, int& year);
-
-// Returns the year as the dialogue's four-character answer gives it: 2000,
-// 0005, 0000, -005.
-std::string FourCharacterYear(int year);
-
-// Expands a --split pattern for one month: %Y the four-character year, %m
-// the two-digit month, %% a "%". The pattern must have been accepted by the
-// parser.
-std::string ExpandSplitPattern(std::string_view pattern, int month, int year);
 
 }  // namespace velm

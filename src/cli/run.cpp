@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/locale_option.h"
 #include "cli/options.h"
 #include "cli/run_events.h"
+#include "cli/time_zone_option.h"
 #include "console/terminal.h"
 #include "errors/errors.h"
 #include "flow/dialogue.h"

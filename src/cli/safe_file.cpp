@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/descriptor.h"
-#include "console/ending_signals.h"
+#include "host/descriptor.h"
+#include "host/ending_signals.h"
 #include "output/link_rule.h"
 
 namespace velm {
@@ -50,7 +50,7 @@ extern "C" void RemoveTemporariesAndEnd(int signal_number) {
   for (sig_atomic_t i = 0; i < g_temporary_count; ++i) {
     if (list[i].name[0] != '\0') unlinkat(list[i].folder, list[i].name, 0);
   }
-  if (EndingOf(signal_number) != SignalEnding::kAsTheSignal) _exit(128 + signal_number);
+  if (EndingOf(signal_number) != EndingKind::kAsTheSignal) _exit(128 + signal_number);
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -462,7 +462,7 @@ void InstallOutputSignals() {
   struct sigaction action {};
   action.sa_mask = AllEndingSignals();
   action.sa_handler = RemoveTemporariesAndEnd;
-  ForEachEndingSignal([&](int number, SignalEnding) {
+  ForEachEndingSignal([&](int number, EndingKind) {
     // A signal ignored when velm started (nohup) stays ignored.
     struct sigaction old {};
     if (sigaction(number, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {

@@ -18,7 +18,7 @@
 // replace one that appears meanwhile.
 //
 // Every signal whose default action would end velm removes the temporary
-// file first (console/ending_signals.h): a request to end and the other
+// file first (host/ending_signals.h): a request to end and the other
 // plain ones then end velm with status 128 + n; a fault (SIGSEGV, SIGBUS,
 // SIGABRT...), a limit (SIGXCPU) or a broken pipe ends it as the signal
 // would, with its core dump where one is due. Only SIGKILL (or a fault

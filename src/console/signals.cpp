@@ -7,7 +7,7 @@
 #include <csignal>
 #include <iterator>
 
-#include "console/ending_signals.h"
+#include "host/ending_signals.h"
 
 namespace velm {
 namespace {
@@ -28,11 +28,11 @@ int g_restore_fd = -1;  // the terminal on standard output, or -1
 constexpr auto kRequestSignals = [] {
   constexpr auto kCount =
       std::count_if(kEndingSignals.begin(), kEndingSignals.end(),
-                    [](const EndingSignal& s) { return s.ending == SignalEnding::kRequest; });
+                    [](const EndingSignal& s) { return s.ending == EndingKind::kRequest; });
   std::array<int, kCount> numbers{};
   std::size_t next = 0;
   for (const EndingSignal& s : kEndingSignals) {
-    if (s.ending == SignalEnding::kRequest) numbers[next++] = s.number;
+    if (s.ending == EndingKind::kRequest) numbers[next++] = s.number;
   }
   return numbers;
 }();

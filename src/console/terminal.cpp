@@ -80,8 +80,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "console/descriptor.h"
 #include "errors/errors.h"
+#include "host/descriptor.h"
 
 namespace velm {
 namespace {

@@ -63,7 +63,7 @@ std::vector<Piece> Pieces(std::string_view text) {
 // number with "." or ")" after it or a leading "+", "-" or "=" would start
 // a block of its own, and is escaped too.
 std::string MarkdownText(std::string_view text, bool starts_item) {
-  const std::string line = OneLineText(text);
+  const std::string line = ControlsAsBlanks(text);
   std::string out;
   for (const Piece& piece : Pieces(line)) {
     if (piece.url) {
@@ -100,7 +100,7 @@ bool LooksLikeKeyword(std::string_view text) {
 }
 
 std::string OrgText(std::string_view text) {
-  const std::string line = OneLineText(text);
+  const std::string line = ControlsAsBlanks(text);
   std::string out;
   if (LooksLikeKeyword(line) || line.starts_with("[#")) out += kZeroWidthSpace;
   for (const Piece& piece : Pieces(line)) {
@@ -118,7 +118,7 @@ std::string OrgText(std::string_view text) {
 
 }  // namespace
 
-std::string OneLineText(std::string_view text) {
+std::string ControlsAsBlanks(std::string_view text) {
   std::string out;
   bool blank = false;
   for (std::size_t i = 0; i < text.size();) {
@@ -150,7 +150,7 @@ std::string MarkdownEventItem(const DayEvent& event) {
   std::string item = "- ";
   if (!times.empty()) item += times + " ";
   item += MarkdownText(event.summary, times.empty());
-  if (const std::string location = OneLineText(event.location); !location.empty()) {
+  if (const std::string location = ControlsAsBlanks(event.location); !location.empty()) {
     item += " (" + MarkdownText(location, false) + ")";
   }
   return item;
@@ -158,11 +158,11 @@ std::string MarkdownEventItem(const DayEvent& event) {
 
 std::string PlainEventLine(const DayEvent& event) {
   std::string line = EventTimes(event);
-  if (const std::string summary = OneLineText(event.summary); !summary.empty()) {
+  if (const std::string summary = ControlsAsBlanks(event.summary); !summary.empty()) {
     if (!line.empty()) line += ' ';
     line += summary;
   }
-  if (const std::string location = OneLineText(event.location); !location.empty()) {
+  if (const std::string location = ControlsAsBlanks(event.location); !location.empty()) {
     line += " (" + location + ")";
   }
   return line;
@@ -191,7 +191,7 @@ std::string OrgLocation(std::string_view location) {
   // The agenda reads the timestamps of the whole entry, its property drawer
   // too, and evaluates a diary sexp's "<%%(...)>" there: no "<" opens one.
   std::string out;
-  for (const char c : OneLineText(location)) {
+  for (const char c : ControlsAsBlanks(location)) {
     out += c;
     if (c == '<') out += kZeroWidthSpace;
   }

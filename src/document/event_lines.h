@@ -25,7 +25,7 @@ namespace velm {
 // Returns the text on one line: control characters (C0, DEL, C1), U+2028,
 // U+2029, tabs and runs of them with blanks become one blank, none at either
 // end; a byte that does not start a well-formed character becomes U+FFFD.
-std::string OneLineText(std::string_view text);
+std::string ControlsAsBlanks(std::string_view text);
 
 // Returns the event's times on the day: "09:30–10:00", "09:30" for an event
 // without length, "…–11:00" on a day after its first, "22:00–…" on a day

@@ -98,7 +98,7 @@ void WriteMarkdownPage(Runtime& rt, const MonthPage& page) {
 
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
-    std::string text = OneLine(day.heading);
+    std::string text = CollapseBlanks(day.heading);
     if (text.empty()) AppendDate(text, page.year, page.month, day.day);
     WriteLfLine(rt, "");
     WriteLfLine(rt, "## <a id=\"" + DayAnchor(page.year, page.month, day.day) + "\"></a>" +

@@ -4,7 +4,7 @@
 
 namespace velm {
 
-std::string OneLine(std::string_view text) {
+std::string CollapseBlanks(std::string_view text) {
   std::string collapsed;
   for (const char c : text) {
     if (c == ' ' || c == '\t') {

@@ -33,7 +33,7 @@ TextTable GridTable(const MonthPage& page, DayCell day_cell);
 
 // Returns the heading text on one line: every run of blanks and tabs becomes
 // one blank, with none at either end.
-std::string OneLine(std::string_view text);
+std::string CollapseBlanks(std::string_view text);
 
 // Writes the text and an LF to file channel 1. Raises the file channel's
 // errors.

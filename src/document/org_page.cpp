@@ -58,7 +58,7 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page) {
 
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
-    std::string heading = "** " + OneLine(day.heading);
+    std::string heading = "** " + CollapseBlanks(day.heading);
     const std::string stamp = OrgTimestamp(day, page.month, page.year, names);
     if (!stamp.empty()) heading += " " + stamp;
     WriteLfLine(rt, heading);

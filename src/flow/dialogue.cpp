@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/descriptor.h"
 #include "console/terminal.h"
 #include "flow/end_run.h"
 #include "flow/main_flow.h"
+#include "host/descriptor.h"
 
 namespace velm {
 

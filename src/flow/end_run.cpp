@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/descriptor.h"
 #include "console/signals.h"
+#include "host/descriptor.h"
 #include "output/files.h"
 
 namespace velm {

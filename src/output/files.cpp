@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/descriptor.h"
 #include "errors/errors.h"
+#include "host/descriptor.h"
 #include "output/link_rule.h"
 
 namespace velm {

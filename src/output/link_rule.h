@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/descriptor.h"
+#include "host/descriptor.h"
 
 namespace velm {
 

@@ -69,7 +69,7 @@ MonthPlan MonthPlanOf(const MonthPage& page) {
     const PageDay& day = page.days[i];
     std::vector<std::string> events;
     for (const DayEvent& event : day.events) events.push_back(PlainEventLine(event));
-    month.days.push_back({.heading = OneLine(day.heading),
+    month.days.push_back({.heading = CollapseBlanks(day.heading),
                           .week = WeekLine(page, i),
                           .events = std::move(events),
                           .body = {day.body.begin(), day.body.end()}});

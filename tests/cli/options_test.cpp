@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/locale_option.h"
+#include "cli/month_arguments.h"
+#include "cli/split_pattern.h"
 #include "document/page.h"
 
 namespace velm {

@@ -43,7 +43,7 @@ std::size_t Utf8Character(std::string_view s, char32_t& code) {
 // controls or line breaks shown as '?': C0 and C1 controls, DEL, U+2028,
 // U+2029 and bytes that are not UTF-8. The file's text it quotes (a
 // summary, a TZID) may hold any of them, and a message is one line.
-std::string OneLine(std::string_view text) {
+std::string ControlsAsQuestionMarks(std::string_view text) {
   std::string line;
   line.reserve(text.size());
   while (!text.empty()) {
@@ -68,7 +68,7 @@ std::string OneLine(std::string_view text) {
 
 void CopyError(const std::string& message, char* error, std::size_t error_size) {
   if (error == nullptr || error_size == 0) return;
-  const std::string text = OneLine(message);
+  const std::string text = ControlsAsQuestionMarks(message);
   const std::size_t n = std::min(text.size(), error_size - 1);
   std::memcpy(error, text.data(), n);
   error[n] = '\0';
@@ -92,7 +92,7 @@ int ReadEvents(const EventsRequest* request, const EventsSink* sink, char* error
       }
       GiveOccurrences(file, range, *sink);
       for (const std::string& warning : file.warnings) {
-        const std::string line = OneLine(warning);
+        const std::string line = ControlsAsQuestionMarks(warning);
         sink->warn(sink->context, line.data(), line.size());
       }
     }

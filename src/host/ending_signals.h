@@ -13,7 +13,7 @@
 
 namespace velm {
 
-enum class SignalEnding {
+enum class EndingKind {
   // A request to end (a terminal's hang-up, Ctrl-C, Ctrl-\, kill): the
   // dialogue ends its run through the ordinary restore; the command line
   // cleans up and exits with 128 + n.
@@ -29,34 +29,34 @@ enum class SignalEnding {
 
 struct EndingSignal {
   int number;
-  SignalEnding ending;
+  EndingKind ending;
 };
 
 // Every ending signal with a fixed number; the real-time signals, whose
 // range is known only at run time, end as kPlain ones do
 // (ForEachEndingSignal).
 inline constexpr std::array kEndingSignals{
-    EndingSignal{SIGHUP, SignalEnding::kRequest},
-    EndingSignal{SIGINT, SignalEnding::kRequest},
-    EndingSignal{SIGQUIT, SignalEnding::kRequest},
-    EndingSignal{SIGTERM, SignalEnding::kRequest},
-    EndingSignal{SIGUSR1, SignalEnding::kPlain},
-    EndingSignal{SIGUSR2, SignalEnding::kPlain},
-    EndingSignal{SIGALRM, SignalEnding::kPlain},
-    EndingSignal{SIGVTALRM, SignalEnding::kPlain},
-    EndingSignal{SIGPROF, SignalEnding::kPlain},
-    EndingSignal{SIGIO, SignalEnding::kPlain},
-    EndingSignal{SIGPWR, SignalEnding::kPlain},
-    EndingSignal{SIGSTKFLT, SignalEnding::kPlain},
-    EndingSignal{SIGPIPE, SignalEnding::kAsTheSignal},
-    EndingSignal{SIGXCPU, SignalEnding::kAsTheSignal},
-    EndingSignal{SIGILL, SignalEnding::kAsTheSignal},
-    EndingSignal{SIGTRAP, SignalEnding::kAsTheSignal},
-    EndingSignal{SIGABRT, SignalEnding::kAsTheSignal},
-    EndingSignal{SIGBUS, SignalEnding::kAsTheSignal},
-    EndingSignal{SIGFPE, SignalEnding::kAsTheSignal},
-    EndingSignal{SIGSEGV, SignalEnding::kAsTheSignal},
-    EndingSignal{SIGSYS, SignalEnding::kAsTheSignal},
+    EndingSignal{SIGHUP, EndingKind::kRequest},
+    EndingSignal{SIGINT, EndingKind::kRequest},
+    EndingSignal{SIGQUIT, EndingKind::kRequest},
+    EndingSignal{SIGTERM, EndingKind::kRequest},
+    EndingSignal{SIGUSR1, EndingKind::kPlain},
+    EndingSignal{SIGUSR2, EndingKind::kPlain},
+    EndingSignal{SIGALRM, EndingKind::kPlain},
+    EndingSignal{SIGVTALRM, EndingKind::kPlain},
+    EndingSignal{SIGPROF, EndingKind::kPlain},
+    EndingSignal{SIGIO, EndingKind::kPlain},
+    EndingSignal{SIGPWR, EndingKind::kPlain},
+    EndingSignal{SIGSTKFLT, EndingKind::kPlain},
+    EndingSignal{SIGPIPE, EndingKind::kAsTheSignal},
+    EndingSignal{SIGXCPU, EndingKind::kAsTheSignal},
+    EndingSignal{SIGILL, EndingKind::kAsTheSignal},
+    EndingSignal{SIGTRAP, EndingKind::kAsTheSignal},
+    EndingSignal{SIGABRT, EndingKind::kAsTheSignal},
+    EndingSignal{SIGBUS, EndingKind::kAsTheSignal},
+    EndingSignal{SIGFPE, EndingKind::kAsTheSignal},
+    EndingSignal{SIGSEGV, EndingKind::kAsTheSignal},
+    EndingSignal{SIGSYS, EndingKind::kAsTheSignal},
 };
 
 // Calls visit(number, ending) for every ending signal, the real-time ones
@@ -64,22 +64,22 @@ inline constexpr std::array kEndingSignals{
 template <typename Visit>
 void ForEachEndingSignal(Visit visit) {
   for (const EndingSignal& s : kEndingSignals) visit(s.number, s.ending);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) visit(s, SignalEnding::kPlain);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) visit(s, EndingKind::kPlain);
 }
 
 // Returns how the signal ends velm; kPlain for one that is not listed.
-constexpr SignalEnding EndingOf(int number) {
+constexpr EndingKind EndingOf(int number) {
   for (const EndingSignal& s : kEndingSignals) {
     if (s.number == number) return s.ending;
   }
-  return SignalEnding::kPlain;
+  return EndingKind::kPlain;
 }
 
 // Returns the set of every ending signal.
 inline sigset_t AllEndingSignals() {
   sigset_t set;
   sigemptyset(&set);
-  ForEachEndingSignal([&](int number, SignalEnding) { sigaddset(&set, number); });
+  ForEachEndingSignal([&](int number, EndingKind) { sigaddset(&set, number); });
   return set;
 }
 

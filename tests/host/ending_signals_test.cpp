@@ -2,7 +2,7 @@
 // signal at its default action is sent each signal in turn, and the ones
 // that end it must be the table's (with SIGKILL, which cannot be caught, and
 // SIGXFSZ, which every run ignores, and the C library's own signals).
-#include "console/ending_signals.h"
+#include "host/ending_signals.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "console/descriptor.h"
+#include "host/descriptor.h"
 
 #include <linux/magic.h>
 #include <poll.h>
