@@ -355,7 +355,7 @@ void OutputFile::Abandon() noexcept {
 
 bool PendingFiles::Full() const { return files_.size() >= 4096 || folders_.size() >= 64; }
 
-int PendingFiles::Flush() {
+PendingFiles::Failure PendingFiles::Flush() {
   std::vector<const File*> replacing;
   for (const File& file : files_) {
     if (file.replaces) replacing.push_back(&file);
@@ -370,22 +370,21 @@ int PendingFiles::Flush() {
     // Every write-out starts at once, so the disk takes them together.
     for (const File* file : replacing) {
       const OwnedFd opened = open_temporary(*file);
-      if (opened.get() < 0) return errno;
+      if (opened.get() < 0) return {.name = file->name, .error = errno};
       sync_file_range(opened.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
   }
   // Then each is waited for with fdatasync, by several threads at once: the
   // kernel joins the journal commits and the disk flushes that come
   // together, where one after another each would wait for its own.
+  // Each file's errno value has its own place, so that the one reported is
+  // the first file's that failed, whichever thread saw it.
   std::atomic<std::size_t> next{0};
-  std::atomic<int> failure{0};
+  std::vector<int> errors(replacing.size(), 0);
   const auto flush_some = [&]() noexcept {
     for (std::size_t i = next++; i < replacing.size(); i = next++) {
       const OwnedFd opened = open_temporary(*replacing[i]);
-      if (opened.get() < 0 || fdatasync(opened.get()) != 0) {
-        int none = 0;
-        failure.compare_exchange_strong(none, errno);
-      }
+      if (opened.get() < 0 || fdatasync(opened.get()) != 0) errors[i] = errno;
     }
   };
   constexpr std::size_t kFlushThreads = 8;
@@ -399,18 +398,18 @@ int PendingFiles::Flush() {
   }
   flush_some();
   for (std::thread& helper : helpers) helper.join();
-  return failure.load();
+  for (std::size_t i = 0; i < replacing.size(); ++i) {
+    if (errors[i] != 0) return {.name = replacing[i]->name, .error = errors[i]};
+  }
+  return {};
 }
 
 PendingFiles::Failure PendingFiles::Commit() {
   Failure failure;
-  const auto replacing =
-      std::find_if(files_.begin(), files_.end(), [](const File& file) { return file.replaces; });
-  if (replacing != files_.end()) {
+  if (std::any_of(files_.begin(), files_.end(), [](const File& file) { return file.replaces; })) {
     // The renames may reach the disk before the data: without the flush a
     // crash could leave a name on an empty file, the old text gone.
-    if (const int error = Flush(); error != 0) {
-      failure = {.name = replacing->name, .error = error};
+    if (failure = Flush(); failure.error != 0) {
       Abandon();
       return failure;
     }

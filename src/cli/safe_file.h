@@ -138,9 +138,9 @@ class PendingFiles {
     bool replaces = false;
     bool no_clobber = false;
   };
-  // Flushes the data of every file that replaces an old one; returns 0 or
-  // the errno value of the failure.
-  int Flush();
+  // Flushes the data of every file that replaces an old one; returns the
+  // failure of the first of them, in the order they came, that failed.
+  Failure Flush();
 
   std::vector<Folder> folders_;
   std::vector<File> files_;
