@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include "cli/quote.h"
 #include "events/event_days.h"
 #include "language/messages.h"
 
@@ -13,7 +14,7 @@ std::string ChooseTimeZone(const Options& options) {
   if (!IsKnownTimeZone(*options.timezone)) {
     return Translate(
         "unknown time zone %s (a name of the system's zone data, such as Europe/Berlin or UTC)",
-        {"'" + *options.timezone + "'"});
+        {Quote(*options.timezone)});
   }
   if (setenv("TZ", options.timezone->c_str(), 1) != 0) return Translate("cannot set TZ");
   tzset();

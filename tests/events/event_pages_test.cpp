@@ -186,6 +186,13 @@ TEST_F(EventPages, AFileThatCannotBeReadStopsTheRunBeforeAnythingIsWritten) {
   const testing::VelmOutcome zone = Velm({"--events=" + kJanuary, "--timezone=Mars/Base", "2026"});
   EXPECT_EQ(zone.status, 2);
   EXPECT_THAT(zone.err, HasSubstr("unknown time zone 'Mars/Base'"));
+  // A zone's name reaches the terminal quoted like every user's text: an
+  // escape sequence in it is shown, not obeyed.
+  const testing::VelmOutcome escape =
+      Velm({"--events=" + kJanuary, "--timezone=Eu\x1b[31mrope", "2026"});
+  EXPECT_EQ(escape.status, 2);
+  EXPECT_THAT(escape.err, HasSubstr("unknown time zone 'Eu\\033[31mrope'"));
+  EXPECT_EQ(escape.err.find('\x1b'), std::string::npos);
 }
 
 TEST_F(EventPages, TheZoneIsTzsOrTimezones) {
