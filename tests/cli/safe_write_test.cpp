@@ -495,6 +495,40 @@ TEST_F(SafeWrite, SplitWritesOneFilePerMonthAndStopsAtTheFirstFailure) {
   EXPECT_TRUE(Temporaries(Folder()).empty());
 }
 
+// A --split run whose flush fails in one folder (a disk that fails its
+// writes: a file system on a loop device whose backing store is full) names
+// the file of that folder, and every old file stays as it was.
+TEST_F(SafeWrite, AFailedFlushNamesTheFileWhoseFolderFailed) {
+  const std::string script = R"(set -e
+mkdir -p store att/01 att/02
+mount -t tmpfs -o size=3M none store
+truncate -s 32M store/disk.img
+mkfs.ext4 -q -F store/disk.img
+mount -o loop store/disk.img att/02
+echo old1 > att/01/x.txt
+echo old2 > att/02/x.txt
+dd if=/dev/zero of=store/fill bs=64k 2>/dev/null || true
+set +e
+)" + ShellQuote(kVelmBinary) +
+                             R"( -n 2 --split -o 'att/%m/x.txt' 1 2000 2>&1
+echo "status $?"
+cat att/01/x.txt att/02/x.txt
+ls -A att/01 att/02
+)";
+  if (RunShell(Folder(), "unshare --mount true && command -v mkfs.ext4").status != 0) {
+    GTEST_SKIP() << "a loop device in a mount namespace needs root, unshare and mkfs.ext4";
+  }
+  const VelmOutcome outcome = RunShell(Folder(), "unshare --mount sh -c " + ShellQuote(script));
+  if (outcome.out.find("status ") == std::string::npos) {
+    GTEST_SKIP() << "no loop device here: " << outcome.err;
+  }
+  EXPECT_EQ(outcome.out,
+            "velm: att/02/x.txt: No space left on device\n"
+            "status 1\n"
+            "old1\nold2\n"
+            "att/01:\nx.txt\n\natt/02:\nlost+found\nx.txt\n");
+}
+
 // A file size limit: the write that passes it fails (SIGXFSZ is ignored),
 // the old file stays exactly as it was and the temporary is removed.
 TEST_F(SafeWrite, AFileSizeLimitLeavesTheOldFileAndNoTemporary) {
@@ -742,6 +776,20 @@ TEST_F(SafeWrite, ACpuTimeLimitRemovesTheTemporary) {
   if (outcome.status == 0) GTEST_SKIP() << "the run ended within its second of CPU";
   EXPECT_EQ(outcome.status, 128 + SIGXCPU);
   EXPECT_EQ(dir_.Read("out.md"), "old\n");
+  EXPECT_TRUE(Temporaries(Folder()).empty());
+}
+
+// A hard CPU-time limit ("ulimit -t" sets the soft one to it too) is met
+// by the kernel's SIGKILL, which nothing can catch: velm lowers its soft
+// limit below it at start, so that SIGXCPU comes first and cleans up. No
+// planner of every month can be drawn in a second.
+TEST_F(SafeWrite, AHardCpuTimeLimitRemovesTheTemporaryToo) {
+  WriteText(Path("out.pdf"), "old\n");
+  const VelmOutcome outcome =
+      RunShell(Folder(), "ulimit -c 0; ulimit -t 2; exec " + ShellQuote(kVelmBinary) +
+                             " --format=pdf -n 131988 1 -999 -o out.pdf");
+  EXPECT_EQ(outcome.status, 128 + SIGXCPU);
+  EXPECT_EQ(dir_.Read("out.pdf"), "old\n");
   EXPECT_TRUE(Temporaries(Folder()).empty());
 }
 
