@@ -6,11 +6,12 @@
 
 #include "events_reader_check.h"
 
-extern "C" const void* velm_module_events(int version);
+extern "C" const velm::ModuleTableHead* velm_module_events(std::uint32_t version);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const auto* module =
-      static_cast<const velm::EventsModule*>(velm_module_events(velm::kEventsInterfaceVersion));
+  // The head is the table's first member: the two share an address.
+  static const auto* module = reinterpret_cast<const velm::EventsModule*>(
+      velm_module_events(velm::kEventsInterfaceVersion));
   const std::string fault = velm::fuzz::CheckEventsReader(*module, data, size);
   if (!fault.empty()) {
     std::fprintf(stderr, "events reader fault: %s\n", fault.c_str());

@@ -12,7 +12,7 @@
 #include "console/terminal.h"
 #include "errors/errors.h"
 #include "flow/dialogue.h"
-#include "language/catalog.h"
+#include "host/program_path.h"
 #include "language/messages.h"
 
 namespace velm {

@@ -15,9 +15,10 @@ namespace {
 
 // Opens the calendar module; returns its error line, or the empty text.
 std::string OpenEventsModule(const EventsModule*& module) {
-  const ModuleResult result = OpenModule("events", kEventsInterfaceVersion, kEventsPackage);
+  const OpenedTable<EventsModule> result =
+      OpenModuleTable<EventsModule>("events", kEventsInterfaceVersion, kEventsPackage);
   if (result.table == nullptr) return result.error;
-  module = static_cast<const EventsModule*>(result.table);
+  module = result.table;
   return {};
 }
 

@@ -52,13 +52,14 @@ std::int64_t DayNumber(int year, int month, int day) {
 
 EventsRead ReadEvents(const std::vector<std::string>& files, const CivilTime& first,
                       const CivilTime& last) {
-  const ModuleResult module = OpenModule("events", kEventsInterfaceVersion, kEventsPackage);
+  const OpenedTable<EventsModule> module =
+      OpenModuleTable<EventsModule>("events", kEventsInterfaceVersion, kEventsPackage);
   if (module.table == nullptr) {
     EventsRead read;
     read.error = module.error;
     return read;
   }
-  return ReadEventsWith(*static_cast<const EventsModule*>(module.table), files, first, last);
+  return ReadEventsWith(*module.table, files, first, last);
 }
 
 EventsRead ReadEventsWith(const EventsModule& table, const std::vector<std::string>& files,

@@ -11,11 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "modules/module_entry.h"
+
 namespace velm {
 
 // The interface version velm is built with; a module of another version
 // refuses to open.
-inline constexpr int kEventsInterfaceVersion = 1;
+inline constexpr std::uint32_t kEventsInterfaceVersion = 2;
 
 // The most bytes a calendar input may hold: a larger one (or /dev/zero, or a
 // pipe that never ends) is refused rather than read until memory runs out.
@@ -77,6 +79,7 @@ struct EventsRequest {
 
 // The module's table (velm_module_events(kEventsInterfaceVersion)).
 struct EventsModule {
+  ModuleTableHead head;
   // Reads the sources and gives the occurrences to the sink in no set
   // order. Returns 0, or on a fault that stops the run (a file that cannot
   // be read, one that is not iCalendar, a broken line, no memory) 1 after

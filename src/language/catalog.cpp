@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/program_path.h"
+
 namespace velm {
 namespace {
 
@@ -19,16 +21,9 @@ bool IsC(std::string_view locale) {
 }  // namespace
 
 std::vector<std::string> LocaleFolders(std::string_view program) {
-  const std::string folder(program.substr(0, program.rfind('/') + 1));
-  return {folder + "share/locale", folder + "../share/locale"};
-}
-
-std::string ProgramPath() {
-  std::string path(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
-  path.resize(static_cast<std::size_t>(n));
-  return path;
+  const std::string folder = ProgramFolder(program);
+  if (folder.empty()) return {};
+  return {folder + "/share/locale", folder + "/../share/locale"};
 }
 
 std::vector<std::string> CatalogLanguages(std::string_view locale) {

@@ -16,13 +16,10 @@ namespace velm {
 inline constexpr std::string_view kTextDomain = "velm";
 
 // Returns the folders velm's catalogs are looked for in, in order, for the
-// velm binary at `program` (an absolute path): program's folder/share/locale
-// (a build tree), then program's folder/../share/locale (an installed velm).
+// velm binary at `program`: program's folder/share/locale (a build tree),
+// then program's folder/../share/locale (an installed velm); none for an
+// empty or relative program path.
 std::vector<std::string> LocaleFolders(std::string_view program);
-
-// Returns the path of the running binary (/proc/self/exe), or the empty text
-// when it cannot be read.
-std::string ProgramPath();
 
 // Returns the languages whose catalogs serve a locale, most specific first,
 // as gettext tries them: "de_DE.UTF-8@euro" gives de_DE.UTF-8@euro, de_DE@euro,

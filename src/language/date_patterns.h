@@ -10,12 +10,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include "modules/module_entry.h"
 
 namespace velm {
 
 inline constexpr std::string_view kDatesModule = "dates";
-inline constexpr int kDatesInterfaceVersion = 1;
+inline constexpr std::uint32_t kDatesInterfaceVersion = 2;
 // The Debian package that brings the module's libraries.
 inline constexpr std::string_view kDatesPackage = "libicu72";
 
@@ -23,6 +26,8 @@ inline constexpr std::string_view kDatesPackage = "libicu72";
 struct LocaleDateFormatters;
 
 struct DatesInterface {
+  ModuleTableHead head;
+
   // Makes the formatters of the locale, named as the C library names it
   // ("de_DE.UTF-8", "sr_RS@latin", "C"). On failure returns null and writes
   // one line saying why into error (cut to error_size, NUL-terminated).

@@ -3,7 +3,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "language/catalog.h"
+#include "host/program_path.h"
 #include "modules/module.h"
 
 namespace velm {
@@ -25,10 +25,10 @@ LocaleDates::Opened LocaleDates::Open(const std::string& locale) {
 
 LocaleDates::Opened LocaleDates::Open(const std::string& locale,
                                       const std::vector<std::string>& module_folders) {
-  const ModuleResult module =
-      OpenModuleIn(module_folders, kDatesModule, kDatesInterfaceVersion, kDatesPackage);
+  const OpenedTable<DatesInterface> module = OpenModuleTableIn<DatesInterface>(
+      module_folders, kDatesModule, kDatesInterfaceVersion, kDatesPackage);
   if (module.table == nullptr) return {nullptr, module.error};
-  const auto* interface = static_cast<const DatesInterface*>(module.table);
+  const DatesInterface* interface = module.table;
   std::array<char, kTextSize> error{};
   LocaleDateFormatters* formatters = interface->open(locale.c_str(), error.data(), error.size());
   if (formatters == nullptr) {

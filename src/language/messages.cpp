@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/program_path.h"
 #include "language/catalog.h"
 
 namespace velm {

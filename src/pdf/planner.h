@@ -19,11 +19,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "modules/module_entry.h"
+
 namespace velm::pdf {
 
 // The version of this interface; the module's entry point returns the
 // table of this version only.
-inline constexpr int kPlannerInterfaceVersion = 2;
+inline constexpr std::uint32_t kPlannerInterfaceVersion = 3;
 
 // size bytes of UTF-8 at data, not ended by a NUL; {nullptr, 0} is empty.
 struct PlannerText {
@@ -58,7 +60,7 @@ struct PlannerRow {
 // A day of the journal, as it is to be shown.
 struct PlannerDay {
   PlannerText heading;
-  PlannerText week;  // a "Week N" line under it, or empty
+  PlannerText week;                     // a "Week N" line under it, or empty
   const PlannerText* events = nullptr;  // one line per event, in order
   std::size_t event_count = 0;
   const PlannerText* body = nullptr;  // the lines under each day
@@ -66,9 +68,9 @@ struct PlannerDay {
 };
 
 struct PlannerMonth {
-  PlannerText title;        // "January 2000"
-  PlannerText week_header;  // the week column's header ("Wk"); empty: no column
-  PlannerText header[7];    // the weekday names, in column order
+  PlannerText title;                 // "January 2000"
+  PlannerText week_header;           // the week column's header ("Wk"); empty: no column
+  PlannerText header[7];             // the weekday names, in column order
   const PlannerRow* rows = nullptr;  // 4 to 6 weeks
   std::size_t row_count = 0;
   const PlannerDay* days = nullptr;  // the days, first to last
@@ -103,9 +105,7 @@ struct PlannerStatus {
 struct Planner;  // a document being drawn, owned by the module
 
 struct PlannerTable {
-  // sizeof(PlannerTable) as the module was built: a caller refuses a table
-  // smaller than its own.
-  std::size_t size = 0;
+  ModuleTableHead head;
   // Starts a document with the settings, telling the sink (which must
   // outlive the planner). Returns null with the status's error on failure.
   Planner* (*begin)(const PlannerSettings* settings, const PlannerSink* sink,

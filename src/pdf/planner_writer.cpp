@@ -29,13 +29,10 @@ void PlannerWriter::NoteUnshown(void* context, const char* text, std::size_t siz
 }
 
 std::string PlannerWriter::Open() {
-  const ModuleResult module = OpenModule("pdf", kPlannerInterfaceVersion, kPlannerPackage);
+  const OpenedTable<PlannerTable> module =
+      OpenModuleTable<PlannerTable>("pdf", kPlannerInterfaceVersion, kPlannerPackage);
   if (module.table == nullptr) return module.error;
-  const auto* table = static_cast<const PlannerTable*>(module.table);
-  if (table->size < sizeof(PlannerTable)) {
-    return "velm-pdf.so: its table is older than this velm's; reinstall velm";
-  }
-  table_ = table;
+  table_ = module.table;
   sink_ = {.context = this, .unshown_text = &PlannerWriter::NoteUnshown};
   return {};
 }

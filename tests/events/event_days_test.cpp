@@ -23,13 +23,13 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 const EventsModule& Module() {
-  const ModuleResult module = OpenModuleIn({VELM_BINARY_DIR "/lib/velm"}, "events",
-                                           kEventsInterfaceVersion, kEventsPackage);
+  const OpenedTable<EventsModule> module = OpenModuleTableIn<EventsModule>(
+      {VELM_BINARY_DIR "/lib/velm"}, "events", kEventsInterfaceVersion, kEventsPackage);
   if (module.table == nullptr) {
     ADD_FAILURE() << module.error;
     std::abort();
   }
-  return *static_cast<const EventsModule*>(module.table);
+  return *module.table;
 }
 
 CivilTime Day(int y, int m, int d) {

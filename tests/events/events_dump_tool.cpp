@@ -32,15 +32,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: events_dump_tool MODULE_FOLDER FIRST LAST FILE...\n");
     return 2;
   }
-  const velm::ModuleResult module =
-      velm::OpenModuleIn({argv[1]}, "events", velm::kEventsInterfaceVersion, velm::kEventsPackage);
+  const velm::OpenedTable<velm::EventsModule> module = velm::OpenModuleTableIn<velm::EventsModule>(
+      {argv[1]}, "events", velm::kEventsInterfaceVersion, velm::kEventsPackage);
   if (module.table == nullptr) {
     std::fprintf(stderr, "error: %s\n", module.error.c_str());
     return 1;
   }
-  const velm::EventsRead read =
-      velm::ReadEventsWith(*static_cast<const velm::EventsModule*>(module.table),
-                           std::vector<std::string>(argv + 4, argv + argc), first, last);
+  const velm::EventsRead read = velm::ReadEventsWith(
+      *module.table, std::vector<std::string>(argv + 4, argv + argc), first, last);
   for (const std::string& warning : read.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   if (!read.error.empty()) {
     std::fprintf(stderr, "error: %s\n", read.error.c_str());

@@ -54,10 +54,10 @@ TEST(FuzzReplay, MarkdownBodyCorpusHolds) { Replay("markdown_body", CheckMarkdow
 
 // The calendar reader's corpus through the module velm opens.
 TEST(FuzzReplay, EventsReaderCorpusHolds) {
-  const ModuleResult module = OpenModuleIn({VELM_BINARY_DIR "/lib/velm"}, "events",
-                                           kEventsInterfaceVersion, kEventsPackage);
+  const OpenedTable<EventsModule> module = OpenModuleTableIn<EventsModule>(
+      {VELM_BINARY_DIR "/lib/velm"}, "events", kEventsInterfaceVersion, kEventsPackage);
   ASSERT_NE(module.table, nullptr) << module.error;
-  const auto& events = *static_cast<const EventsModule*>(module.table);
+  const EventsModule& events = *module.table;
   Replay("events_reader", [&events](const std::uint8_t* data, std::size_t size) {
     return CheckEventsReader(events, data, size);
   });

@@ -130,6 +130,10 @@ TEST(Catalog, FindsTheFirstLanguageThatHasOne) {
 TEST(LocaleFolders, BuildTreeFirstThenTheInstalledShareFolder) {
   EXPECT_EQ(LocaleFolders("/usr/bin/velm"),
             (std::vector<std::string>{"/usr/bin/share/locale", "/usr/bin/../share/locale"}));
+  // Without velm's own path there is no folder of velm's: never the current
+  // one.
+  EXPECT_TRUE(LocaleFolders("").empty());
+  EXPECT_TRUE(LocaleFolders("velm").empty());
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
-// A module for the loader's tests: its table for version 1 is one number.
-#include "modules/module.h"
+// A module for the loader's tests: its table of version 1 holds one number.
+#include "modules/module_entry.h"
 
+namespace velm {
 namespace {
-constexpr int kProbeTable = 42;
-}  // namespace
 
-VELM_MODULE_ENTRY const void* velm_module_probe(int version) {
-  return version == 1 ? &kProbeTable : nullptr;
-}
+struct ProbeTable {
+  ModuleTableHead head;
+  int number;
+};
+constexpr ProbeTable kProbeTable{.head = HeadOf<ProbeTable>(1), .number = 42};
+
+}  // namespace
+}  // namespace velm
+
+VELM_MODULE_ENTRY(probe, velm::kProbeTable)

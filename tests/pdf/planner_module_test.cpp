@@ -27,10 +27,10 @@ namespace velm::pdf {
 namespace {
 
 const PlannerTable& Table() {
-  static const ModuleResult module = OpenModuleIn({std::string(VELM_BINARY_DIR) + "/lib/velm"},
-                                                  "pdf", kPlannerInterfaceVersion, "");
+  static const OpenedTable<PlannerTable> module = OpenModuleTableIn<PlannerTable>(
+      {std::string(VELM_BINARY_DIR) + "/lib/velm"}, "pdf", kPlannerInterfaceVersion, "");
   if (module.table == nullptr) throw std::runtime_error(module.error);
-  return *static_cast<const PlannerTable*>(module.table);
+  return *module.table;
 }
 
 // February 2026 from Sunday (the 1st stands in the first column), with two
@@ -60,8 +60,8 @@ struct DrawResult {
 
 struct Sink {
   std::string unshown_text;
-  PlannerSink table{.context = this, .unshown_text = [](void* context, const char* text,
-                                                        std::size_t size) {
+  PlannerSink table{.context = this,
+                    .unshown_text = [](void* context, const char* text, std::size_t size) {
                       static_cast<Sink*>(context)->unshown_text.assign(text, size);
                     }};
   DrawResult Take(const PlannerStatus& status) {

@@ -107,11 +107,10 @@ int ReadEvents(const EventsRequest* request, const EventsSink* sink, char* error
   return 1;
 }
 
-constexpr EventsModule kModule{&ReadEvents};
+constexpr EventsModule kModule{.head = HeadOf<EventsModule>(kEventsInterfaceVersion),
+                               .read_events = &ReadEvents};
 
 }  // namespace
 }  // namespace velm::ical
 
-extern "C" __attribute__((visibility("default"))) const void* velm_module_events(int version) {
-  return version == velm::kEventsInterfaceVersion ? &velm::ical::kModule : nullptr;
-}
+VELM_MODULE_ENTRY(events, velm::ical::kModule)

@@ -183,11 +183,13 @@ long MonthYear(LocaleDateFormatters* f, int year, int month, char* out, std::siz
 
 void Close(LocaleDateFormatters* f) { delete f; }
 
-constexpr DatesInterface kInterface{Open, FullDate, MonthYear, Close};
+constexpr DatesInterface kInterface{.head = HeadOf<DatesInterface>(kDatesInterfaceVersion),
+                                    .open = Open,
+                                    .full_date = FullDate,
+                                    .month_year = MonthYear,
+                                    .close = Close};
 
 }  // namespace
 }  // namespace velm
 
-extern "C" __attribute__((visibility("default"))) const void* velm_module_dates(int version) {
-  return version == velm::kDatesInterfaceVersion ? &velm::kInterface : nullptr;
-}
+VELM_MODULE_ENTRY(dates, velm::kInterface)

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "modules/module.h"
+#include "modules/module_entry.h"
 #include "pdf/cairo/canvas.h"
 #include "pdf/cairo/grid_page.h"
 #include "pdf/cairo/journal_pages.h"
@@ -136,12 +136,12 @@ void Finish(Planner* planner, PlannerStatus* status) {
   });
 }
 
-constexpr PlannerTable kTable{
-    .size = sizeof(PlannerTable), .begin = &Begin, .draw_month = &DrawMonth, .finish = &Finish};
+constexpr PlannerTable kTable{.head = HeadOf<PlannerTable>(kPlannerInterfaceVersion),
+                              .begin = &Begin,
+                              .draw_month = &DrawMonth,
+                              .finish = &Finish};
 
 }  // namespace
 }  // namespace velm::pdf
 
-VELM_MODULE_ENTRY const void* velm_module_pdf(int version) {
-  return version == velm::pdf::kPlannerInterfaceVersion ? &velm::pdf::kTable : nullptr;
-}
+VELM_MODULE_ENTRY(pdf, velm::pdf::kTable)
