@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,15 +51,24 @@ struct Word {
 // The boxes of the words of a page as pdftotext -bbox gives them, by text
 // (the first box of a text that comes more than once).
 std::map<std::string, Word> Words(const std::string& html) {
-  static const std::regex word(
-      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)"
-      "</word>");
+  // <word xMin="..." yMin="..." xMax="..." yMax="...">TEXT</word>, read by
+  // hand: std::regex trips g++'s uninitialized-use warning under the
+  // sanitizers.
+  auto attribute = [](const std::string& tag, const char* name) {
+    const std::string key = std::string(name) + "=\"";
+    const std::size_t at = tag.find(key);
+    return at == std::string::npos ? 0.0 : std::stod(tag.substr(at + key.size()));
+  };
   std::map<std::string, Word> words;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator();
-       ++it) {
-    const std::smatch& m = *it;
-    words.emplace(m[5].str(), Word{std::stod(m[1].str()), std::stod(m[2].str()),
-                                   std::stod(m[3].str()), std::stod(m[4].str())});
+  for (std::size_t at = html.find("<word "); at != std::string::npos;
+       at = html.find("<word ", at + 1)) {
+    const std::size_t tag_end = html.find('>', at);
+    const std::size_t close = html.find("</word>", tag_end);
+    if (tag_end == std::string::npos || close == std::string::npos) break;
+    const std::string tag = html.substr(at, tag_end - at);
+    words.emplace(html.substr(tag_end + 1, close - tag_end - 1),
+                  Word{attribute(tag, "xMin"), attribute(tag, "yMin"), attribute(tag, "xMax"),
+                       attribute(tag, "yMax")});
   }
   return words;
 }
