@@ -295,6 +295,22 @@ std::string HelpText() {
       "\"%\"\n");
   text += Translate("      --no-clobber   never replace an existing file\n");
   text += "\n";
+  // xgettext:no-c-format
+  text += Translate(
+      "Day and week notes: with --split and -o 'daily/%Y-%m-%d.md' (%d or %j), -o\n"
+      "'weekly/%G-W%V.md' (%V with %G) or both, a note per day or per ISO week, in\n"
+      "markdown or org (--format, or a name ending in .org); folders are made as\n"
+      "needed, and a note that exists is never replaced.\n");
+  text += Translate(
+      "      --links=L      how notes link: relative (the default) or wiki ([[NAME]])\n");
+  text += Translate(
+      "      --template=FILE  each note is FILE with {{date}}, {{date:FORMAT}},\n"
+      "                     {{title}}, {{week}}, {{events}}, {{prev}}, {{next}} and\n"
+      "                     {{body}} filled in\n");
+  text += Translate(
+      "      --update       rewrite the events velm marked in the notes that exist,\n"
+      "                     and nothing else of them\n");
+  text += "\n";
   text +=
       Translate("Page options (the dialogue's file too; without them the page is as always):\n");
   text += Translate("  -m, --monday       weeks start on Monday\n");
@@ -354,6 +370,7 @@ std::string HelpText() {
   text +=
       "  velm $(date -d \"$(date +%Y-%m-15) +1 month\" '+%m %Y') -o next.txt\n"
       "  velm 2026 --split -o 'journal-%Y-%m.txt'\n"
+      "  velm 2026 --split -o 'daily/%Y-%m-%d.md' -o 'weekly/%G-W%V.md'\n"
       "  velm feb 2024 | tr -d '\\r' | more\n"
       "  velm -m -w --format=markdown --body='- [ ] ' 2026 -o journal.md\n";
   text += "\n";

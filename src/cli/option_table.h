@@ -37,6 +37,9 @@ enum OptionCode : int {
   kDaysPerPage,
   kEvents,
   kTimezone,
+  kLinks,
+  kTemplate,
+  kUpdate,
 };
 
 // One row per option: its long name, whether it takes a value, and its code;
@@ -66,6 +69,9 @@ inline constexpr std::array kOptionTable{
     OptionRow{"days-per-page", required_argument, kDaysPerPage},
     OptionRow{"events", required_argument, kEvents},
     OptionRow{"timezone", required_argument, kTimezone},
+    OptionRow{"links", required_argument, kLinks},
+    OptionRow{"template", required_argument, kTemplate},
+    OptionRow{"update", no_argument, kUpdate},
 };
 
 // Returns getopt_long's short options for the table: "-" first, so that

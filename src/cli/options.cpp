@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "cli/month_arguments.h"
+#include "cli/note_patterns.h"
 #include "cli/option_table.h"
 #include "cli/option_value_fault.h"
 #include "cli/quote.h"
@@ -37,8 +39,57 @@ constexpr std::array<std::pair<std::string_view, PageFormat>, 4> kFormats{
      {"markdown", PageFormat::kMarkdown},
      {"org", PageFormat::kOrg},
      {"pdf", PageFormat::kPdf}}};
+constexpr std::array<std::pair<std::string_view, LinkStyle>, 2> kLinkWords{
+    {{"relative", LinkStyle::kRelative}, {"wiki", LinkStyle::kWiki}}};
 constexpr std::array<std::pair<std::string_view, LineEnds>, 3> kLineEndWords{
     {{"original", LineEnds::kOriginal}, {"crlf", LineEnds::kCrLf}, {"lf", LineEnds::kLf}}};
+
+// Sets the notes of the options when --split has day or week patterns
+// (each -o one of them, one of each kind at most): their patterns and their
+// format, markdown unless --format or the first pattern's ".org" says org.
+// Returns the usage fault, or the empty text. notes_option is the last
+// option given that only notes take.
+std::string ChooseNotes(Options& options, bool format_given, const std::string& notes_option) {
+  const bool notes = options.split && std::any_of(options.outputs.begin(), options.outputs.end(),
+                                                  [](const std::string& pattern) {
+                                                    return SplitKindOf(pattern) != SplitKind::kMonth;
+                                                  });
+  if (!notes) {
+    if (notes_option.empty()) return {};
+    return Translate(
+        "option %s applies to day and week notes (--split -o with a day or week pattern)",
+        {"'" + notes_option + "'"});
+  }
+  for (const std::string& pattern : options.outputs) {
+    const SplitKind kind = SplitKindOf(pattern);
+    if (kind == SplitKind::kMonth) {
+      return Translate(
+          "the --split pattern %s names no day (%%d, %%j) or week (%%V): notes take one day "
+          "pattern and one week pattern at most",
+          {Quote(pattern)});
+    }
+    if (std::string fault = NotePatternFault(pattern); !fault.empty()) return fault;
+    std::string& chosen = kind == SplitKind::kDay ? options.day_notes : options.week_notes;
+    if (!chosen.empty()) {
+      return Translate("the --split patterns %s and %s name the same notes: give one of each kind",
+                       {Quote(chosen), Quote(pattern)});
+    }
+    chosen = pattern;
+  }
+  if (!format_given) {
+    options.page.format =
+        options.outputs.front().ends_with(".org") ? PageFormat::kOrg : PageFormat::kMarkdown;
+  }
+  if (options.page.format != PageFormat::kMarkdown && options.page.format != PageFormat::kOrg) {
+    return Translate("day and week notes are markdown or org (--format=markdown or --format=org)");
+  }
+  options.notes.format =
+      options.page.format == PageFormat::kOrg ? NoteFormat::kOrg : NoteFormat::kMarkdown;
+  if (options.notes.format == NoteFormat::kOrg && options.notes.links == LinkStyle::kWiki) {
+    return Translate("option '--links=wiki' applies to markdown notes (org notes link to files)");
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -64,6 +115,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   std::string months_digits;  // the count as typed, without sign and leading zeros
   std::string locale_word;    // the argument right after a bare --locale
   bool line_ends_given = false;
+  bool format_given = false;
+  std::string notes_option;  // the last option only notes use, as typed
   std::string first_document_option;  // the first option only a document uses, as typed
   int locale_word_index = -1;         // the element after a bare --locale
   std::string pdf_option;             // the last option only the pdf format uses, as typed
@@ -107,6 +160,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
       case kOutput:
         document_option(code, element);
         options.output = optarg;
+        options.outputs.push_back(options.output);
         if (options.output.empty())
           return Error(
               Translate("option %s: empty file name", {"'" + TypedName(code, element) + "'"}));
@@ -130,6 +184,29 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         document_option(code, element);
         options.no_clobber = true;
         break;
+      case kLinks: {
+        document_option(code, element);
+        const auto links = OneOf(optarg, kLinkWords);
+        if (!links) {
+          return Error(Translate("invalid links %s (relative or wiki)", {Quote(optarg)}));
+        }
+        options.notes.links = *links;
+        notes_option = TypedName(code, element);
+        break;
+      }
+      case kTemplate:
+        document_option(code, element);
+        if (*optarg == '\0') {
+          return Error(Translate("option %s: empty file name", {"'" + TypedName(code, element) + "'"}));
+        }
+        options.note_template = optarg;
+        notes_option = TypedName(code, element);
+        break;
+      case kUpdate:
+        document_option(code, element);
+        options.update = true;
+        notes_option = TypedName(code, element);
+        break;
       case kMonday:
         options.page.week_start = WeekStart::kMonday;
         break;
@@ -146,6 +223,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
               Translate("invalid format %s (text, markdown, org or pdf)", {Quote(optarg)}));
         }
         options.page.format = *format;
+        format_given = true;
         break;
       }
       case kLineEnds: {
@@ -218,6 +296,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   }
   // After "--" every element is an argument.
   for (int i = optind; i < argc; ++i) positional.push_back(storage[static_cast<std::size_t>(i)]);
+  if (std::string fault = ChooseNotes(options, format_given, notes_option); !fault.empty()) {
+    return Error(std::move(fault));
+  }
   if (std::string fault = PageOptionsFault(options.page); !fault.empty()) {
     return Error(std::move(fault));
   }
@@ -294,7 +375,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   }
 
   const bool to_standard_output = options.output.empty() || options.output == "-";
-  if (options.split) {
+  if (options.split && options.day_notes.empty() && options.week_notes.empty()) {
     if (to_standard_output) {
       return Error(Translate("option '--split' needs -o PATTERN naming the files"));
     }

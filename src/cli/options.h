@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/notes.h"
 #include "document/page_options.h"
 #include "pdf/paper.h"
 
@@ -47,6 +48,15 @@ struct Options {
   std::string output;
   bool split = false;       // one file per month
   bool no_clobber = false;  // an existing file is never touched
+  std::vector<std::string> outputs;  // every -o, in order (output is the last)
+
+  // Day and week notes: --split with a day or a week pattern, or one of
+  // each (cli/note_patterns.h), instead of a file per month.
+  std::string day_notes;      // the day notes' pattern, or empty
+  std::string week_notes;     // the week notes' pattern, or empty
+  NoteStyle notes;            // their format (markdown or org) and --links
+  std::string note_template;  // --template: the template's file, or empty
+  bool update = false;        // --update: the marked events of existing notes rewritten
 
   // How the pages are laid out, in the dialogue and in the documents alike.
   PageOptions page;

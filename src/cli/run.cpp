@@ -6,6 +6,7 @@
 
 #include "cli/command_line.h"
 #include "cli/locale_option.h"
+#include "cli/notes_run.h"
 #include "cli/options.h"
 #include "cli/run_events.h"
 #include "cli/time_zone_option.h"
@@ -30,8 +31,11 @@ std::string ReadRunEvents(Options& options, RunEvents& events) {
     const int month_after = static_cast<int>(last_month % 12) + 2;
     const std::int64_t last = month_after > 12 ? DayNumber(last_year + 1, 1, 1) - 1
                                                : DayNumber(last_year, month_after, 1) - 1;
-    fault = events.ReadForDocuments(options.events,
-                                    DayNumber(options.first_year, options.first_month, 1), last);
+    const std::int64_t first = DayNumber(options.first_year, options.first_month, 1);
+    // A week note holds its seven days, which may lie up to three days
+    // either side of the months.
+    const std::int64_t margin = options.week_notes.empty() ? 0 : 3;
+    fault = events.ReadForDocuments(options.events, first - margin, last + margin);
   } else {
     fault = events.ReadForDialogue(options.events);
   }
@@ -82,6 +86,9 @@ int RunVelm(int argc, char** argv) {
         case Options::Action::kVersion:
           return WriteStandardOutput(VersionText());
         case Options::Action::kDocuments:
+          if (!options.day_notes.empty() || !options.week_notes.empty()) {
+            return RunNotes(options);
+          }
           return RunDocuments(options);
         case Options::Action::kDialogue:
           break;

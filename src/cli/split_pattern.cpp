@@ -19,7 +19,8 @@ std::string SplitPatternFault(std::string_view pattern, bool several_years) {
     if (conversion == 'Y') year = true;
     if (conversion != 'm' && conversion != 'Y' && conversion != '%') {
       return Translate(
-          "unknown conversion %s in the --split pattern %s (%%Y, %%m and %%%% are known)",
+          "unknown conversion %s in the --split pattern %s (%%Y, %%m, %%d, %%j, %%G, %%V and %%%% "
+          "are known)",
           {Quote("%" + std::string(1, conversion)), Quote(pattern)});
     }
   }

@@ -194,7 +194,7 @@ TEST(CommandLineGrammar, EveryFormAndEveryUsageError) {
       {.args = {"--split", "-o", "x"},
        .error = "option '--split' needs a MONTH and YEAR, or a YEAR"},
       {.args = {"-n", "2"}, .error = "option '-n' needs a MONTH and YEAR, or a YEAR"},
-      // --split needs a pattern with %m; only %Y, %m and %% are known.
+      // --split needs a pattern with %m (or a day's or a week's).
       {.args = {"2000", "--split"}, .error = "option '--split' needs -o PATTERN naming the files"},
       {.args = {"2000", "--split", "-o", "-"},
        .error = "option '--split' needs -o PATTERN naming the files"},
@@ -207,11 +207,12 @@ TEST(CommandLineGrammar, EveryFormAndEveryUsageError) {
       {.args = {"-n", "13", "2000", "--split", "-o", "m%m"},
        .error = "the --split pattern 'm%m' has no %Y, and the months run into another year"},
       {.args = {"2000", "--split", "-o", "%m-%d"},
-       .error = "unknown conversion '%d' in the --split pattern '%m-%d' (%Y, %m and %% are known)"},
+       .error = "the --split pattern '%m-%d' names days but has no %Y: every year's days would "
+                "have the same names"},
       {.args = {"2000", "--split", "-o", "a\nb"}, .error = "the --split pattern 'a\\nb' has no %m"},
       {.args = {"2000", "--split", "-o", "%\n%m"},
-       .error = "unknown conversion '%\\n' in the --split pattern '%\\n%m' (%Y, %m and %% are "
-                "known)"},
+       .error = "unknown conversion '%\\n' in the --split pattern '%\\n%m' (%Y, %m, %d, %j, %G, "
+                "%V and %% are known)"},
       {.args = {"--locale", "x\ny", "2000"},
        .error = "option '--locale' takes its NAME only after '=', as in '--locale=x\\ny'"},
   };
@@ -229,6 +230,82 @@ TEST(CommandLineGrammar, EveryFormAndEveryUsageError) {
     EXPECT_EQ(o.output, row.output);
     EXPECT_EQ(o.split, row.split);
     EXPECT_EQ(o.no_clobber, row.no_clobber);
+  }
+}
+
+// Day and week notes: which patterns name each note once, the options only
+// notes take, and the format a note is written in.
+TEST(CommandLineGrammar, NotePatternsAndTheirUsageErrors) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string error{};
+    std::string day{};
+    std::string week{};
+    NoteFormat format = NoteFormat::kMarkdown;
+  };
+  const std::vector<Row> rows = {
+      {.args = {"2026", "--split", "-o", "daily/%Y-%m-%d.md"}, .day = "daily/%Y-%m-%d.md"},
+      {.args = {"2026", "--split", "-o", "%Y/%j.org"}, .day = "%Y/%j.org", .format = NoteFormat::kOrg},
+      {.args = {"2026", "--split", "-o", "w/%G-W%V.md", "-o", "d/%Y%m%d.md"},
+       .day = "d/%Y%m%d.md", .week = "w/%G-W%V.md"},
+      // --format wins over the name's ending.
+      {.args = {"2026", "--split", "--format=org", "-o", "%G-W%V.md"}, .week = "%G-W%V.md",
+       .format = NoteFormat::kOrg},
+      // A day pattern may hold the week too; a week pattern never a month or a year.
+      {.args = {"2026", "--split", "-o", "%G-W%V/%Y-%m-%d.md"}, .day = "%G-W%V/%Y-%m-%d.md"},
+      {.args = {"2026", "--split", "-o", "%m-%d.md"},
+       .error = "the --split pattern '%m-%d.md' names days but has no %Y: every year's days would "
+                "have the same names"},
+      {.args = {"2026", "--split", "-o", "%G-%d.md"},
+       .error = "the --split pattern '%G-%d.md' names days but has no %Y: every year's days would "
+                "have the same names"},
+      {.args = {"2026", "--split", "-o", "%Y-%d.md"},
+       .error = "the --split pattern '%Y-%d.md' has %d but no %m: every month's days would have "
+                "the same names (%j is the day of the year)"},
+      {.args = {"2026", "--split", "-o", "%G-%m-W%V.md"},
+       .error = "the --split pattern '%G-%m-W%V.md' names ISO weeks, which can start in one month "
+                "and end in the next: it cannot hold %m"},
+      {.args = {"2026", "--split", "-o", "%Y-W%V.md"},
+       .error = "the --split pattern '%Y-W%V.md' names ISO weeks, which can start in one year and "
+                "end in the next: it takes %G, the year of the ISO week, not %Y"},
+      {.args = {"2026", "--split", "-o", "W%V.md"},
+       .error = "the --split pattern 'W%V.md' has %V but no %G: every year's weeks would have the "
+                "same names"},
+      {.args = {"2026", "--split", "-o", "%G.md"},
+       .error = "the --split pattern '%G.md' has %G, the year of an ISO week, but no %V (the week)"},
+      {.args = {"2026", "--split", "-o", "%Y-%m-%d%e.md"},
+       .error = "unknown conversion '%e' in the --split pattern '%Y-%m-%d%e.md' (%Y, %m, %d, %j, "
+                "%G, %V and %% are known)"},
+      {.args = {"2026", "--split", "-o", "a/%Y-%m-%d.md", "-o", "b/%Y-%j.md"},
+       .error = "the --split patterns 'a/%Y-%m-%d.md' and 'b/%Y-%j.md' name the same notes: give "
+                "one of each kind"},
+      {.args = {"2026", "--split", "-o", "%Y-%m.md", "-o", "b/%Y-%j.md"},
+       .error = "the --split pattern '%Y-%m.md' names no day (%d, %j) or week (%V): notes take one "
+                "day pattern and one week pattern at most"},
+      {.args = {"2026", "--split", "--format=text", "-o", "%Y-%m-%d.txt"},
+       .error = "day and week notes are markdown or org (--format=markdown or --format=org)"},
+      {.args = {"2026", "--split", "--links=wiki", "-o", "%Y-%m-%d.org"},
+       .error = "option '--links=wiki' applies to markdown notes (org notes link to files)"},
+      {.args = {"2026", "--split", "--links=web", "-o", "%Y-%m-%d.md"},
+       .error = "invalid links 'web' (relative or wiki)"},
+      {.args = {"2026", "--update", "--split", "-o", "%Y-%m.md"},
+       .error = "option '--update' applies to day and week notes (--split -o with a day or week "
+                "pattern)"},
+      {.args = {"2026", "--template=t.md", "-o", "%Y-%m-%d.md"},
+       .error = "option '--template' applies to day and week notes (--split -o with a day or week "
+                "pattern)"},
+      {.args = {"--links=wiki"},
+       .error = "option '--links' applies to day and week notes (--split -o with a day or week "
+                "pattern)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Shown(row.args));
+    const ParsedCommandLine parsed = ParseCommandLine(row.args);
+    EXPECT_EQ(parsed.error, row.error);
+    if (!row.error.empty() || !parsed.error.empty()) continue;
+    EXPECT_EQ(parsed.options.day_notes, row.day);
+    EXPECT_EQ(parsed.options.week_notes, row.week);
+    EXPECT_EQ(parsed.options.notes.format, row.format);
   }
 }
 

@@ -1,0 +1,276 @@
+// Day and week notes through the real binary: which notes a run writes and
+// where, that the notes stay the user's (never replaced, only the marked
+// events rewritten by --update), templates, and errors that stop a run.
+// The days and ISO weeks are worked out with std::chrono.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/scratch.h"
+#include "support/velm_run.h"
+
+namespace velm {
+namespace {
+
+using namespace std::chrono;
+using testing::RunVelm;
+using testing::ScratchDir;
+using testing::VelmOutcome;
+namespace fs = std::filesystem;
+
+const std::string kCalendar = VELM_SOURCE_DIR "/tests/events/pages/january.ics";
+
+// Every file under the folder, by its path from it, with its bytes.
+std::map<std::string, std::string> Tree(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), folder).string()] = testing::ReadFile(entry.path());
+    }
+  }
+  return files;
+}
+
+std::string DateName(sys_days day) {
+  const year_month_day ymd{day};
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()),
+                unsigned(ymd.day()));
+  return text;
+}
+
+// The ISO 8601 week of a day: the year and week of its week's Thursday.
+std::string IsoWeekName(sys_days day) {
+  const sys_days thursday = day - (weekday{day} - Thursday);
+  const year y = year_month_day{thursday}.year();
+  const sys_days first_thursday = sys_days{y / January / Thursday[1]};
+  const int week = int((thursday - first_thursday).count() / 7) + 1;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-W%02d", int(y), week);
+  return text;
+}
+
+// The lines of a note between velm's marks, with the marks.
+std::string MarkedPart(const std::string& note, const std::string& date) {
+  const std::string begin = "<!-- velm events " + date + " -->\n";
+  const std::size_t from = note.find(begin);
+  if (from == std::string::npos) return {};
+  const std::string end = "<!-- velm events end -->\n";
+  const std::size_t to = note.find(end, from);
+  return to == std::string::npos ? std::string() : note.substr(from, to + end.size() - from);
+}
+
+class Notes : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  VelmOutcome Velm(const std::vector<std::string>& args) {
+    return RunVelm(dir_.path().string(), args);
+  }
+  std::string Read(const std::string& name) const { return dir_.Read(name); }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+
+  ScratchDir dir_{"velm-notes"};
+};
+
+// A note per day in folders the pattern names, made as needed; a note per
+// ISO week whose Thursday lies in the run, 52 or 53 for a year; nothing
+// else in the folder (no temporary left).
+TEST_F(Notes, EachDayAndEachIsoWeekOfTheRunHasOneNote) {
+  struct Row {
+    std::vector<std::string> args;
+    sys_days first, last;  // the run's days
+  };
+  const std::vector<Row> rows = {
+      {{"2026"}, sys_days{2026y / January / 1}, sys_days{2026y / December / 31}},  // 53 weeks
+      {{"2027"}, sys_days{2027y / January / 1}, sys_days{2027y / December / 31}},  // 52
+      {{"-n", "2", "dec", "2020"}, sys_days{2020y / December / 1},
+       sys_days{2021y / January / 31}},  // 2020-W53 ends in 2021
+      {{"feb", "2024"}, sys_days{2024y / February / 1}, sys_days{2024y / February / 29}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args.front());
+    ScratchDir folder("velm-notes-run");
+    std::vector<std::string> args = row.args;
+    args.insert(args.end(), {"--split", "-o", "daily/%Y/%m/%Y-%m-%d.md", "-o", "weeks/%G-W%V.md"});
+    const VelmOutcome run = RunVelm(folder.path().string(), args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::map<std::string, std::string> expected;
+    for (sys_days d = row.first; d <= row.last; d += days{1}) {
+      const std::string date = DateName(d);
+      expected["daily/" + date.substr(0, 4) + "/" + date.substr(5, 2) + "/" + date + ".md"];
+      const sys_days thursday = d - (weekday{d} - Thursday);
+      if (thursday >= row.first && thursday <= row.last) expected["weeks/" + IsoWeekName(d) + ".md"];
+    }
+    const auto tree = Tree(folder.path());
+    std::vector<std::string> names, wanted;
+    for (const auto& [name, bytes] : tree) names.push_back(name);
+    for (const auto& [name, bytes] : expected) wanted.push_back(name);
+    EXPECT_EQ(names, wanted);
+    for (const auto& [name, bytes] : tree) {
+      if (name.starts_with("daily/")) {
+        const std::string date = fs::path(name).stem().string();
+        EXPECT_TRUE(bytes.starts_with("---\ndate: " + date + "\n")) << name;
+      }
+    }
+  }
+  std::size_t weeks_2026 = 0;
+  {
+    ScratchDir folder("velm-notes-run");
+    ASSERT_EQ(RunVelm(folder.path().string(), {"2026", "--split", "-o", "%G-W%V.org"}).status, 0);
+    weeks_2026 = Tree(folder.path()).size();
+  }
+  EXPECT_EQ(weeks_2026, 53u);
+}
+
+// Each note's marked part holds the day's events as the month page lists
+// them under that day's heading; a week note holds all seven days', those
+// in the next month too.
+TEST_F(Notes, EachNoteHoldsExactlyItsDaysEvents) {
+  const VelmOutcome page = Velm(
+      {"--format=markdown", "--timezone=UTC", "--events=" + kCalendar, "-n", "2", "1", "2026"});
+  ASSERT_EQ(page.status, 0) << page.err;
+  ASSERT_EQ(Velm({"--timezone=UTC", "--events=" + kCalendar, "jan", "2026", "--split", "-o",
+                  "d/%Y-%m-%d.md", "-o",
+                  "w/%G-W%V.md"})
+                .status,
+            0);
+  const std::string week5 = Read("w/2026-W05.md");  // 26 January to 1 February
+  for (sys_days d = sys_days{2026y / January / 1}; d <= sys_days{2026y / February / 1};
+       d += days{1}) {
+    const std::string date = DateName(d);
+    SCOPED_TRACE(date);
+    // The month page's items under the day's heading.
+    const std::size_t heading = page.out.find("<a id=\"Day-" + date + "\"></a>");
+    ASSERT_NE(heading, std::string::npos);
+    const std::size_t end = page.out.find("\n## ", heading);
+    std::string items;
+    const std::string section = page.out.substr(heading, end - heading);
+    for (std::size_t at = section.find("\n- "); at != std::string::npos;
+         at = section.find("\n- ", at + 1)) {
+      items += section.substr(at + 1, section.find('\n', at + 1) - at);
+    }
+    const std::string part =
+        "<!-- velm events " + date + " -->\n" + items + "<!-- velm events end -->\n";
+    if (d <= sys_days{2026y / January / 31}) {
+      EXPECT_EQ(MarkedPart(Read("d/" + date + ".md"), date), part);
+    }
+    if (d >= sys_days{2026y / January / 26}) {
+      EXPECT_EQ(MarkedPart(week5, date), part);
+    }
+  }
+}
+
+// A second run writes no byte over the notes the user edited, nor over the
+// others; it writes a note the user removed, and says how many it left.
+TEST_F(Notes, ASecondRunLeavesEveryNoteAsTheUserLeftIt) {
+  const std::vector<std::string> args = {"--timezone=UTC", "--events=" + kCalendar, "jan", "2026", "--split",
+                                         "-o", "%Y-%m-%d.md"};
+  ASSERT_EQ(Velm(args).status, 0);
+  Write("2026-01-05.md", "my own words\n");
+  Write("2026-01-09.md", Read("2026-01-09.md") + "\nMore.\n");
+  fs::remove(dir_ / "2026-01-20.md");
+  chmod((dir_ / "2026-01-21.md").c_str(), 0444);  // read-only: still never touched
+  const auto before = Tree(dir_.path());
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, {"--no-clobber"}, {"--body=x"}}) {
+    std::vector<std::string> again = args;
+    again.insert(again.end(), extra.begin(), extra.end());
+    const VelmOutcome run = Velm(again);
+    EXPECT_EQ(run.status, 0);
+    auto after = Tree(dir_.path());
+    ASSERT_TRUE(after.contains("2026-01-20.md"));
+    after.erase("2026-01-20.md");
+    auto unchanged = before;
+    unchanged.erase("2026-01-20.md");
+    EXPECT_EQ(after, unchanged);
+    EXPECT_EQ(run.err, "velm: notes already there, left as they were: " +
+                           std::string(extra.empty() ? "30" : "31") + "\n");
+  }
+}
+
+// --update rewrites the lines between the marks and nothing else; a note
+// whose marks are gone is named and left as it is.
+TEST_F(Notes, UpdateRewritesOnlyTheMarkedEvents) {
+  const std::string old_calendar =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n"
+      "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20260105T090000Z\r\nDTEND:20260105T100000Z\r\n"
+      "SUMMARY:Old meeting\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:b\r\nDTSTART:20260107T090000Z\r\nSUMMARY:Gone\r\nEND:VEVENT\r\n"
+      "END:VCALENDAR\r\n";
+  Write("old.ics", old_calendar);
+  for (const std::string format : {"md", "org"}) {
+    SCOPED_TRACE(format);
+    const std::string day = "d-%Y-%m-%d." + format;
+    const std::string week = "w-%G-W%V." + format;
+    ASSERT_EQ(Velm({"--timezone=UTC", "--events=old.ics", "jan", "2026", "--split", "-o", day, "-o", week}).status, 0);
+    // The user's words around and among the marks, CR LF line ends in one.
+    const std::string n5 = "d-2026-01-05." + format;
+    const std::string n7 = "d-2026-01-07." + format;
+    const std::string n8 = "d-2026-01-08." + format;
+    Write(n5, "Top words\n" + Read(n5) + "Bottom words\n");
+    std::string crlf;
+    for (const char c : Read(n7)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    Write(n7, crlf);
+    std::string unmarked = Read(n8);
+    unmarked.erase(unmarked.find(format == "md" ? "<!-- velm events end" : "# velm events end"));
+    Write(n8, unmarked);
+    const auto before = Tree(dir_.path());
+
+    const VelmOutcome update = Velm({"--timezone=UTC", "--events=" + kCalendar, "--update", "jan",
+                                     "2026", "--split", "-o", day, "-o", week});
+    ASSERT_EQ(update.status, 0);
+    EXPECT_NE(update.err.find("velm: " + n8 + ": the marks around velm's events are gone"),
+              std::string::npos)
+        << update.err;
+    const auto after = Tree(dir_.path());
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.at(n8), unmarked);
+    // Every line that differs is an event line, between the marks.
+    std::size_t changed = 0;
+    for (const auto& [name, old_text] : before) {
+      const std::string& new_text = after.at(name);
+      if (new_text == old_text) continue;
+      ++changed;
+      const auto strip_events = [&](const std::string& text) {
+        std::string kept;
+        bool inside = false;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+          const std::string line = text.substr(start, end + 1 - start);
+          const bool end_mark = line.find("velm events end") != std::string::npos;
+          const bool begin_mark = !end_mark && line.find("velm events ") != std::string::npos;
+          if (!inside || end_mark) kept += line;
+          if (begin_mark) inside = true;
+          if (end_mark) inside = false;
+        }
+        return kept + text.substr(start);
+      };
+      EXPECT_EQ(strip_events(new_text), strip_events(old_text)) << name;
+    }
+    // The days whose events changed: 5, 7, 9, 10, 12, 19, 20, 21, 22, 26, 30 and
+    // 31 January in day notes; and weeks 2 to 5, which hold them.
+    EXPECT_EQ(changed, 12u + 4u);
+    const std::string n5_after = after.at(n5);
+    EXPECT_TRUE(n5_after.starts_with("Top words\n")) << n5_after;
+    EXPECT_TRUE(n5_after.ends_with("Bottom words\n")) << n5_after;
+    EXPECT_NE(n5_after.find("Dentist"), std::string::npos);
+    EXPECT_EQ(n5_after.find("Old meeting"), std::string::npos);
+    EXPECT_EQ(after.at(n7).find('\n', 0), after.at(n7).find("\r\n") + 1);
+    EXPECT_EQ(after.at(n7).find("Gone"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      if (entry.path().extension() == "." + format) fs::remove(entry.path());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velm
