@@ -37,7 +37,8 @@ NoteTemplate NoteTemplate::Parse(std::string_view text) {
       {"events", Kind::kEvents}, {"prev", Kind::kPrevious}, {"next", Kind::kNext},
       {"body", Kind::kBody}};
   for (std::size_t i = 0; i < text.size();) {
-    if (text.compare(i, 2, "{{") != 0) {
+    // In "{{{date}}}" the first brace is text.
+    if (text.compare(i, 2, "{{") != 0 || text.compare(i, 3, "{{{") == 0) {
       literal += text[i++];
       continue;
     }

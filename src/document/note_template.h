@@ -11,7 +11,8 @@
 //   {{next}}         the link to the next note, empty when there is none
 //   {{body}}         the --body lines
 //
-// Blanks around a name are allowed ("{{ date }}"). A "{{" that does not
+// Blanks around a name are allowed ("{{ date }}"), and a brace before one is
+// text ("{{{date}}}" is "{2026-01-05}"). A "{{" that does not
 // start one of these, up to its "}}", is a fault the parser names.
 #pragma once
 

@@ -272,5 +272,74 @@ TEST_F(Notes, UpdateRewritesOnlyTheMarkedEvents) {
   }
 }
 
+// A template is the note: every placeholder filled in, the rest as it
+// stands; a placeholder velm does not know stops the run before any note.
+TEST_F(Notes, ATemplateIsTheNoteWithItsPlaceholdersFilledIn) {
+  Write("t.md",
+        "---\ntitle: \"{{title}}\"\n---\n{{date}} {{ date:%A %-d %B %Y (%j) }} {{week}}\n"
+        "<{{prev}}> <{{next}}>\n{{events}}\n{{body}}\n{not} {{{date}}}\n");
+  ASSERT_EQ(Velm({"--timezone=UTC", "--events=" + kCalendar, "--template=t.md", "--body=- one",
+                  "--body=- two", "--day=%a %d", "-n", "2", "jan", "2026", "--split", "-o",
+                  "%Y-%m-%d.md"})
+                .status,
+            0);
+  EXPECT_EQ(Read("2026-01-05.md"),
+            "---\ntitle: \"Mon 05\"\n---\n2026-01-05 Monday 5 January 2026 (005) 2026-W02\n"
+            "<[2026-01-04](2026-01-04.md)> <[2026-01-06](2026-01-06.md)>\n"
+            "<!-- velm events 2026-01-05 -->\n- 09:30\u201310:00 Dentist (Main St)\n"
+            "<!-- velm events end -->\n- one\n- two\n{not} {2026-01-05}\n");
+  // The run's first and last days link to no note that is not there.
+  EXPECT_TRUE(Read("2026-01-01.md").find("\n<> <[2026-01-02](2026-01-02.md)>\n") !=
+              std::string::npos);
+  EXPECT_TRUE(Read("2026-02-28.md").find("\n<[2026-02-27](2026-02-27.md)> <>\n") !=
+              std::string::npos);
+
+  struct Row {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Row> rows = {
+      {"{{date}} {{time}}", "unknown placeholder '{{time}}'"},
+      {"{{Date}}", "unknown placeholder '{{Date}}'"},
+      {"{{date:%Q}}", "unknown conversion '%Q' in day format '%Q' in the placeholder '{{date:%Q}}'"},
+      {"{{title", "a '{{' without its '}}'"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    ScratchDir folder("velm-notes-template");
+    std::ofstream(folder / "t.md") << row.text;
+    const VelmOutcome run = RunVelm(folder.path().string(), {"--template=t.md", "2026", "--split",
+                                                             "-o", "d/%Y-%m-%d.md"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.starts_with("velm: the template 't.md': " + row.error)) << run.err;
+    EXPECT_EQ(Tree(folder.path()).size(), 1u);  // the template alone
+    EXPECT_FALSE(fs::exists(folder.path() / "d"));
+  }
+  const VelmOutcome missing = Velm({"--template=none.md", "2026", "--split", "-o", "%Y-%m-%d.md"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "velm: none.md: No such file or directory\n");
+}
+
+// A note that cannot be written stops the run with status 1 and its name;
+// the notes before it are complete, none after it is begun, and no
+// temporary file is left.
+TEST_F(Notes, AFailureNamesTheNoteAndKeepsTheNotesBeforeIt) {
+  fs::create_directories(dir_.path() / "d");
+  Write("d/2026-01-15", "a file where a folder would be\n");
+  const VelmOutcome run = Velm({"jan", "2026", "--split", "-o", "d/%Y-%m-%d/note.md"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "velm: d/2026-01-15/note.md: Not a directory\n");
+  const auto tree = Tree(dir_.path());
+  EXPECT_EQ(tree.size(), 14u + 1u);
+  for (int day = 1; day <= 14; ++day) {
+    char name[32];
+    std::snprintf(name, sizeof name, "d/2026-01-%02d/note.md", day);
+    EXPECT_TRUE(tree.contains(name) && tree.at(name).starts_with("---\n")) << name;
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".velm-")) << entry.path();
+  }
+}
+
 }  // namespace
 }  // namespace velm
