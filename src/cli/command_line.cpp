@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cli/documents.h"
 #include "cli/month_arguments.h"
@@ -20,6 +23,7 @@
 #include "output/files.h"
 #include "pdf/paper.h"
 #include "pdf/planner_month.h"
+#include "pdf/planner_run.h"
 #include "pdf/planner_writer.h"
 
 namespace velm {
@@ -131,16 +135,29 @@ std::string WritePlanner(const Destination& destination, long first, long count,
   if (const OpenFault fault = file.Open(destination.name, options.no_clobber); fault.error != 0) {
     return OpenFailure(destination, fault);
   }
+  const auto page_at = [&](long i) {
+    const CalendarMonth month = MonthAtIndex(i);
+    return BuildPage(static_cast<float>(month.month), static_cast<float>(month.year), options.page);
+  };
   const pdf::PlannerRequest request{
       .paper = options.paper ? *options.paper : pdf::ChoosePaper(pdf::SystemPaperSources()),
       .days_per_page = options.days_per_page,
       .language = options.locale ? pdf::LanguageTagOf(*options.locale) : std::string(),
-      .fd = file.fd()};
+      .fd = file.fd(),
+      .title = pdf::RunTitle(page_at(first), page_at(first + count - 1), count),
+      .creation_date = pdf::CreationDateOf(std::getenv("SOURCE_DATE_EPOCH")).date};
   std::string fault = writer.Begin(request);
+  // A run of more than one month opens with its overview, a page for each
+  // kOverviewMonths of its months.
+  for (long i = first; count > 1 && fault.empty() && i < first + count; i += pdf::kOverviewMonths) {
+    const long shown = std::min<long>(pdf::kOverviewMonths, first + count - i);
+    std::vector<MonthPage> pages;
+    for (long j = i; j < i + shown; ++j) pages.push_back(page_at(j));
+    fault = writer.WriteOverview(
+        shown == count ? request.title : pdf::RunTitle(pages.front(), pages.back(), shown), pages);
+  }
   for (long i = first; fault.empty() && i < first + count; ++i) {
-    const CalendarMonth month = MonthAtIndex(i);
-    fault = writer.Write(
-        BuildPage(static_cast<float>(month.month), static_cast<float>(month.year), options.page));
+    fault = writer.Write(page_at(i));
     if (const std::string unshown = writer.TakeUnshownText(); !unshown.empty()) {
       ReportError(Translate(
           "no installed font has every character of %s: those characters are drawn as boxes",

@@ -66,6 +66,12 @@ std::string DayAnchor(std::int32_t year, int month, int day) {
   return id;
 }
 
+std::string MonthAnchor(std::int32_t year, int month) {
+  std::string id = "Month-";
+  fmt::format_to(std::back_inserter(id), FMT_COMPILE("{:04}-{:02}"), year, month);
+  return id;
+}
+
 void WriteMarkdownPage(Runtime& rt, const MonthPage& page) {
   WriteLfLine(rt, "# " + EscapeMarkdownText(MonthTitle(page)));
   WriteLfLine(rt, "");

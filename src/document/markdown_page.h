@@ -52,6 +52,9 @@ std::string EscapeMarkdownText(std::string_view text);
 // Returns the id of the day's anchor: "Day-2000-01-01", "Day--044-03-15".
 std::string DayAnchor(std::int32_t year, int month, int day);
 
+// Returns the id of the month's: "Month-2000-01", "Month--044-03".
+std::string MonthAnchor(std::int32_t year, int month);
+
 // Writes the page to file channel 1. Raises the file channel's errors.
 void WriteMarkdownPage(Runtime& rt, const MonthPage& page);
 

@@ -108,7 +108,9 @@ PlannerSheet SheetOf(const Paper& paper, int days_per_page) {
           .margin_top = margin,
           .margin_bottom = margin,
           .compact = compact ? 1 : 0,
-          .days_per_page = days_per_page > 0 ? days_per_page : compact ? 3 : 4};
+          .days_per_page = days_per_page > 0 ? days_per_page
+                           : compact         ? 3
+                                             : 4};
 }
 
 PaperSources SystemPaperSources() {

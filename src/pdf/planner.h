@@ -7,13 +7,19 @@
 // side frees only what it allocated.
 //
 // A planner is drawn month by month into one PDF document, so that memory
-// stays the same however many months it holds: begin, then draw_month for
-// each month, then finish. Each month is a grid page (the title, the weekday
+// stays the same however many months it holds: begin, then draw_overview
+// for each overview page (a run of more than one month has them), then
+// draw_month for each month, then finish. Each month is a grid page (the title, the weekday
 // header, the weeks with their numbers, marks on the days that have events)
 // and journal pages (each day a block: its heading, its week line, its
 // events and body lines, then ruled lines to write on). Every text is UTF-8
 // and is drawn as given; none of them is read by the module in any other
 // way. What the caller hands over is read during the call only.
+//
+// The pages are tied together by named destinations whose names velm gives
+// (the Markdown page's anchors): a link, an outline entry or an overview's
+// day names the destination it goes to, which may be drawn later in the
+// document.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +31,7 @@ namespace velm::pdf {
 
 // The version of this interface; the module's entry point returns the
 // table of this version only.
-inline constexpr std::uint32_t kPlannerInterfaceVersion = 3;
+inline constexpr std::uint32_t kPlannerInterfaceVersion = 4;
 
 // size bytes of UTF-8 at data, not ended by a NUL; {nullptr, 0} is empty.
 struct PlannerText {
@@ -65,6 +71,8 @@ struct PlannerDay {
   std::size_t event_count = 0;
   const PlannerText* body = nullptr;  // the lines under each day
   std::size_t body_count = 0;
+  PlannerText anchor;  // its destination, at its heading: "Day-2026-01-05"
+  PlannerText date;    // its ISO date, the label of a page it starts
 };
 
 struct PlannerMonth {
@@ -75,14 +83,31 @@ struct PlannerMonth {
   std::size_t row_count = 0;
   const PlannerDay* days = nullptr;  // the days, first to last
   std::size_t day_count = 0;
+  PlannerText anchor;    // its grid page's destination: "Month-2026-01"
+  PlannerText overview;  // the destination of its overview page; empty: none
 };
+
+// A page of the overview: its title, its destination and the months it
+// shows as small grids (their days need only their anchors), at most
+// kOverviewMonths of them.
+struct PlannerOverview {
+  PlannerText title;  // the run's title, or the span of months the page shows
+  PlannerText anchor;
+  const PlannerMonth* months = nullptr;
+  std::size_t month_count = 0;
+};
+inline constexpr int kOverviewMonths = 12;
 
 struct PlannerSettings {
   PlannerSheet sheet;
   // The language of the texts as a BCP 47 tag ("de-DE", "ja-JP"), which
   // picks the glyphs of a script shared by several (Han); empty for none.
   PlannerText language;
-  int fd = -1;  // where the document is written; the module never closes it
+  int fd = -1;        // where the document is written; the module never closes it
+  PlannerText title;  // the document's title: "January 2026", "2026"
+  // The document's creation date, "2026-01-01T00:00:00Z"; empty for the
+  // moment it is drawn.
+  PlannerText creation_date;
 };
 
 // What the module tells while it draws, each callback given the context.
@@ -116,6 +141,10 @@ struct PlannerTable {
   // Completes the document (fonts, cross references) and frees the planner,
   // on success or after a failure alike; a null planner is nothing to do.
   void (*finish)(Planner* planner, PlannerStatus* status) = nullptr;
+  // Draws a page of the overview; called before the first draw_month.
+  // After a failure every later call fails the same way.
+  void (*draw_overview)(Planner* planner, const PlannerOverview* overview,
+                        PlannerStatus* status) = nullptr;
 };
 
 // The most days a journal page takes.

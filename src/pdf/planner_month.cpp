@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "document/event_lines.h"
+#include "document/markdown_page.h"
 #include "document/markup.h"
 
 namespace velm::pdf {
 
 MonthView::MonthView(const MonthPlan& plan) {
   month_.title = TextOf(plan.title);
+  month_.anchor = TextOf(plan.anchor);
+  month_.overview = TextOf(plan.overview);
   month_.week_header = TextOf(plan.week_header);
   for (std::size_t c = 0; c < plan.header.size(); ++c) month_.header[c] = TextOf(plan.header[c]);
   rows_.reserve(plan.rows.size());
@@ -31,6 +34,8 @@ MonthView::MonthView(const MonthPlan& plan) {
   for (const JournalDay& day : plan.days) {
     PlannerDay& out = days_.emplace_back();
     out.heading = TextOf(day.heading);
+    out.anchor = TextOf(day.anchor);
+    out.date = TextOf(day.date);
     out.week = TextOf(day.week);
     out.events = lines_.data() + lines_.size();
     out.event_count = day.events.size();
@@ -45,14 +50,18 @@ MonthView::MonthView(const MonthPlan& plan) {
   month_.day_count = days_.size();
 }
 
-MonthPlan MonthPlanOf(const MonthPage& page) {
-  const CalendarNames& names = *page.names;
+namespace {
+
+// Returns the month's title, destination and grid (the header's names from
+// `header`), its days with their destinations and dates only.
+MonthPlan GridOf(const MonthPage& page, const std::array<std::string, 7>& header) {
   MonthPlan month;
+  month.anchor = MonthAnchor(page.year, page.month);
   month.title = MonthTitle(page);
   if (page.week_numbers) month.week_header = page.words.week_header;
   for (int c = 0; c < 7; ++c) {
     month.header[static_cast<std::size_t>(c)] =
-        names.day_abbreviation[static_cast<std::size_t>(WeekdayOfColumn(c, page.week_start))];
+        header[static_cast<std::size_t>(WeekdayOfColumn(c, page.week_start))];
   }
   for (const PageRow& row : page.rows) {
     GridRow grid_row;
@@ -65,17 +74,31 @@ MonthPlan MonthPlanOf(const MonthPage& page) {
     }
     month.rows.push_back(grid_row);
   }
-  for (std::size_t i = 0; i < page.days.size(); ++i) {
-    const PageDay& day = page.days[i];
-    std::vector<std::string> events;
-    for (const DayEvent& event : day.events) events.push_back(PlainEventLine(event));
-    month.days.push_back({.heading = CollapseBlanks(day.heading),
-                          .week = WeekLine(page, i),
-                          .events = std::move(events),
-                          .body = {day.body.begin(), day.body.end()}});
+  for (const PageDay& day : page.days) {
+    std::string anchor = DayAnchor(page.year, page.month, day.day);
+    // The date is the anchor's own: "Day-2026-01-05" without "Day-".
+    std::string date = anchor.substr(anchor.find('-') + 1);
+    month.days.push_back({.anchor = std::move(anchor), .date = std::move(date)});
   }
   return month;
 }
+
+}  // namespace
+
+MonthPlan MonthPlanOf(const MonthPage& page) {
+  MonthPlan month = GridOf(page, page.names->day_abbreviation);
+  for (std::size_t i = 0; i < page.days.size(); ++i) {
+    const PageDay& day = page.days[i];
+    JournalDay& shown = month.days[i];
+    for (const DayEvent& event : day.events) shown.events.push_back(PlainEventLine(event));
+    shown.heading = CollapseBlanks(day.heading);
+    shown.week = WeekLine(page, i);
+    shown.body = {day.body.begin(), day.body.end()};
+  }
+  return month;
+}
+
+MonthPlan OverviewMonthOf(const MonthPage& page) { return GridOf(page, page.names->header); }
 
 std::string LanguageTagOf(std::string_view locale) {
   if (locale.empty()) {

@@ -28,6 +28,8 @@ struct GridRow {
 
 // A day of the journal, as it is to be shown.
 struct JournalDay {
+  std::string anchor{};               // its destination, at its heading: "Day-2026-01-05"
+  std::string date{};                 // its ISO date, the label of a page it starts
   std::string heading{};              // the day's heading
   std::string week{};                 // a "Week N" line under it, or empty
   std::vector<std::string> events{};  // one line per event, in order
@@ -35,6 +37,8 @@ struct JournalDay {
 };
 
 struct MonthPlan {
+  std::string anchor{};                 // its grid page's destination: "Month-2026-01"
+  std::string overview{};               // the destination of its overview page; empty: none
   std::string title{};                  // "January 2000"
   std::string week_header{};            // the week column's header ("Wk"); empty: no column
   std::array<std::string, 7> header{};  // the weekday names, in column order
@@ -66,8 +70,14 @@ class MonthView {
 // title "January 2000", the header of the names' abbreviated weekdays ("Wk"
 // first with week numbers), each day's heading on one line, its "Week N"
 // line on the first day of a week with week numbers, its events' lines and
-// its body lines; the grid marks the days that have events.
+// its body lines; the grid marks the days that have events. The month and
+// its days carry the Markdown page's anchors as their destinations
+// ("Month-2000-01", "Day-2000-01-01") and each day its ISO date.
 MonthPlan MonthPlanOf(const MonthPage& page);
+
+// Returns the month as an overview shows it: the same title, destinations
+// and grid, the grid header's short names ("Su", "Mo"), no journal texts.
+MonthPlan OverviewMonthOf(const MonthPage& page);
 
 // Returns the language tag of a locale name ("ja_JP.UTF-8" gives "ja-JP",
 // "de_DE@euro" "de-DE"); for the empty name, that of the locale LC_ALL,

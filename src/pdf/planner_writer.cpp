@@ -1,10 +1,12 @@
 #include "pdf/planner_writer.h"
 
+#include <memory>
 #include <new>
 #include <utility>
 
 #include "modules/module.h"
 #include "pdf/planner_month.h"
+#include "pdf/planner_run.h"
 
 namespace velm::pdf {
 
@@ -40,15 +42,49 @@ std::string PlannerWriter::Open() {
 std::string PlannerWriter::Begin(const PlannerRequest& request) {
   const PlannerSettings settings{.sheet = SheetOf(request.paper, request.days_per_page),
                                  .language = TextOf(request.language),
-                                 .fd = request.fd};
+                                 .fd = request.fd,
+                                 .title = TextOf(request.title),
+                                 .creation_date = TextOf(request.creation_date)};
   PlannerStatus status;
   planner_ = table_->begin(&settings, &sink_, &status);
   return Take(status);
 }
 
+std::string PlannerWriter::WriteOverview(const std::string& title,
+                                         std::span<const MonthPage> pages) {
+  if (planner_ == nullptr) return "the document was not begun";
+  if (pages.empty()) return {};
+  const std::string anchor = OverviewAnchor(pages.front());
+  std::vector<MonthPlan> plans;
+  plans.reserve(pages.size());
+  for (const MonthPage& page : pages) plans.push_back(OverviewMonthOf(page));
+  // The views point into the plans, the months into the views.
+  std::vector<std::unique_ptr<MonthView>> views;
+  std::vector<PlannerMonth> months;
+  for (const MonthPlan& plan : plans) {
+    views.push_back(std::make_unique<MonthView>(plan));
+    months.push_back(views.back()->month());
+  }
+  overviews_.emplace_back(anchor, pages.size());
+  const PlannerOverview overview{.title = TextOf(title),
+                                 .anchor = TextOf(anchor),
+                                 .months = months.data(),
+                                 .month_count = months.size()};
+  PlannerStatus status;
+  table_->draw_overview(planner_, &overview, &status);
+  return Take(status);
+}
+
 std::string PlannerWriter::Write(const MonthPage& page) {
   if (planner_ == nullptr) return "the document was not begun";
-  const MonthPlan plan = MonthPlanOf(page);
+  MonthPlan plan = MonthPlanOf(page);
+  if (overview_ < overviews_.size()) {
+    plan.overview = overviews_[overview_].first;
+    if (++written_ == overviews_[overview_].second) {
+      ++overview_;
+      written_ = 0;
+    }
+  }
   const MonthView view(plan);
   PlannerStatus status;
   table_->draw_month(planner_, &view.month(), &status);

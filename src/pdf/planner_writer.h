@@ -3,7 +3,10 @@
 // number of months is drawn in the same memory.
 #pragma once
 
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/page.h"
 #include "pdf/paper.h"
@@ -17,7 +20,9 @@ struct PlannerRequest {
   int days_per_page = 0;  // 0: the paper's own number (SheetOf)
   // The language of the texts as a BCP 47 tag ("de-DE"), empty for none.
   std::string language{};
-  int fd = -1;  // where the document is written; it stays open
+  int fd = -1;                  // where the document is written; it stays open
+  std::string title{};          // the document's title (planner_run.h's RunTitle)
+  std::string creation_date{};  // "2026-01-01T00:00:00Z"; empty: the moment it is drawn
 };
 
 // The Debian package that brings what the drawing module needs.
@@ -38,6 +43,12 @@ class PlannerWriter {
   // Begins a document written to request.fd, after Open. Returns the
   // empty text or the drawing library's reason for failing.
   std::string Begin(const PlannerRequest& request);
+
+  // Draws a page of the overview titled `title` that shows the pages (at
+  // most kOverviewMonths; the overview's pages come before the first
+  // Write). The grid pages of those months link back to it. Returns as
+  // Write does.
+  std::string WriteOverview(const std::string& title, std::span<const MonthPage> pages);
 
   // Draws the page, built with the options by page_writer.h's BuildPage. Returns the empty text or
   // the reason of the failure (the write's errno text, or the drawing library's words);
@@ -62,6 +73,11 @@ class PlannerWriter {
   Planner* planner_ = nullptr;
   int write_error_ = 0;
   std::string unshown_text_;
+  // The overview pages' destinations, each with the number of months it
+  // shows, in the order of the months; the next month's is at overview_.
+  std::vector<std::pair<std::string, std::size_t>> overviews_;
+  std::size_t overview_ = 0;
+  std::size_t written_ = 0;  // the months of the current overview page written
 };
 
 }  // namespace velm::pdf

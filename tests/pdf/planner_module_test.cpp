@@ -70,7 +70,11 @@ struct Sink {
 };
 
 PlannerSettings SettingsFor(const char* paper, int fd) {
-  return {.sheet = SheetOf(*PaperNamed(paper), 0), .language = {}, .fd = fd};
+  return {.sheet = SheetOf(*PaperNamed(paper), 0),
+          .language = {},
+          .fd = fd,
+          .title = {},
+          .creation_date = {}};
 }
 
 // Draws the months into path on A4; returns the results of each call.

@@ -319,7 +319,9 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
-    int pages = 0;
+    // A run of more than one month opens with an overview page.
+    const int overview = p.months > 1 ? 1 : 0;
+    int pages = overview;
     for (int m = 0; m < p.months; ++m) {
       pages += 1 + static_cast<int>(JournalPages(p, p.first + months(m)).size());
     }
@@ -356,16 +358,29 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
     ASSERT_EQ(text.status, 0) << text.err;
     const std::vector<std::string> page_texts = Split(WithoutDirectionMarks(text.out), '\f');
     ASSERT_EQ(static_cast<int>(page_texts.size()), pages);
-    std::size_t at = 0;
+    // A locale's title is its month and year, ICU's.
+    const auto title_of = [&](year_month month) {
+      return p.locale.empty() ? Strftime(p.locale, "%OB %Y", year_month_day(month / 1))
+                              : testing::IcuDates(p.locale).Title(
+                                    static_cast<int>(month.year()),
+                                    static_cast<int>(static_cast<unsigned>(month.month())));
+    };
+    if (overview > 0) {
+      // Titled with the year, or the first and last months.
+      const year_month last = p.first + months(p.months - 1);
+      const std::string run_title =
+          p.months == 12 && p.first.month() == January
+              ? std::to_string(static_cast<int>(p.first.year()))
+              : title_of(p.first) + " \u2013 " + title_of(last);
+      const std::vector<std::string> lines = TextLines(page_texts[0]);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines[0], run_title);
+    }
+    std::size_t at = static_cast<std::size_t>(overview);
     for (int m = 0; m < p.months; ++m) {
       const year_month month = p.first + months(m);
       SCOPED_TRACE(Strftime("", "%B %Y", year_month_day(month / 1)));
-      // A locale's title is its month and year, ICU's.
-      const std::string title = p.locale.empty()
-                                    ? Strftime(p.locale, "%OB %Y", year_month_day(month / 1))
-                                    : testing::IcuDates(p.locale).Title(
-                                          static_cast<int>(month.year()),
-                                          static_cast<int>(static_cast<unsigned>(month.month())));
+      const std::string title = title_of(month);
       // The grid page: the title, the weekday header, then the numbers.
       const std::vector<std::string> grid = TextLines(page_texts[at++]);
       ASSERT_GE(grid.size(), 3u);

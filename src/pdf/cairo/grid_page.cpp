@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/cairo/links.h"
+
 namespace velm::pdf {
 namespace {
 
@@ -24,10 +26,13 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
   const Geometry& g = canvas.geometry;
   const double width = g.right() - g.left();
   cairo_set_source_rgb(cr, 0, 0, 0);
+  LabelPage(cr, View(month.title));
+  MarkDestination(cr, View(month.anchor), 0, 0);
 
   const Text title(canvas, View(month.title), g.title_size, Weight::kBold, width, Fit::kEllipsis,
                    Align::kCentre);
   title.Draw(g.left(), g.top());
+  LinkArea(cr, View(month.overview), g.left(), g.top(), width, title.line_height());
   double y = g.top() + title.line_height() + g.title_size * 0.5;
 
   // The columns: the week numbers' (when shown), then seven of one width;
@@ -81,8 +86,13 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
     for (int c = 0; c < 7; ++c) {
       const PlannerCell& cell = row.cells[c];
       if (cell.day == 0) continue;
-      // The number at the cell's first corner, the dot after it.
+      // The number at the cell's first corner, the dot after it; the whole
+      // cell goes to the day.
       const double left = column_left(c);
+      if (cell.day <= static_cast<int>(month.day_count)) {
+        LinkArea(cr, View(month.days[static_cast<std::size_t>(cell.day - 1)].anchor), left, top,
+                 column, row_height);
+      }
       const Text number(canvas, std::to_string(cell.day), g.number_size, Weight::kBold,
                         column - 2 * g.cell_padding, Fit::kEllipsis,
                         rtl ? Align::kRight : Align::kStart);

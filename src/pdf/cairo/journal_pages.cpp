@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "pdf/cairo/links.h"
+
 namespace velm::pdf {
 namespace {
 
@@ -33,6 +35,9 @@ class RowCursor {
   RowCursor(const RowCursor&) = delete;
   RowCursor& operator=(const RowCursor&) = delete;
 
+  // Makes the day the one whose rows are drawn next.
+  void StartDay(const PlannerDay& day) { day_ = &day; }
+
   // Starts a new page when a block of rows does not fit in what is left of
   // this one; a block taller than a page starts where it is while a day's
   // share of rows is left.
@@ -57,6 +62,14 @@ class RowCursor {
     const bool heading =
         text && (text->style == Style::kHeading || text->style == Style::kContinued);
     const bool quiet = text && (text->style == Style::kWeek || text->style == Style::kContinued);
+    if (heading) {
+      // The day's heading is its destination, and goes back to the grid.
+      if (text->style == Style::kHeading && text->line == 0 && day_ != nullptr) {
+        MarkDestination(cr, View(day_->anchor), g.left(), bottom - g.row_pitch);
+      }
+      LinkArea(cr, View(month_.anchor), g.left(), bottom - g.row_pitch, g.right() - g.left(),
+               g.row_pitch);
+    }
     if (text) {
       const double grey = quiet ? kQuietGrey : 0;
       cairo_set_source_rgb(cr, grey, grey, grey);
@@ -86,15 +99,20 @@ class RowCursor {
     if (row_ >= 0) cairo_show_page(canvas_.cr);
     row_ = 0;
     const Geometry& g = canvas_.geometry;
+    if (day_ != nullptr) LabelPage(canvas_.cr, View(day_->date));
     cairo_set_source_rgb(canvas_.cr, kQuietGrey, kQuietGrey, kQuietGrey);
-    const Text title(canvas_, View(month_.title), g.running_size, Weight::kRegular, g.right() - g.left(),
-                     Fit::kEllipsis, Align::kRight);
+    const Text title(canvas_, View(month_.title), g.running_size, Weight::kRegular,
+                     g.right() - g.left(), Fit::kEllipsis, Align::kRight);
     title.DrawLine(0, g.left(), g.top() + title.ascent());
+    // The running title's band goes back to the month's grid.
+    LinkArea(canvas_.cr, View(month_.anchor), g.left(), g.top(), g.right() - g.left(),
+             g.running_height);
   }
 
   Canvas& canvas_;
   const PlannerMonth& month_;
-  int row_ = -1;  // -1: no page open
+  const PlannerDay* day_ = nullptr;  // the day being drawn
+  int row_ = -1;                     // -1: no page open
 };
 
 }  // namespace
@@ -127,6 +145,7 @@ void DrawJournalPages(Canvas& canvas, const PlannerMonth& month) {
       add(day.body[b], g.text_size, Weight::kRegular, width, Style::kBody);
     }
     const int block = std::max(g.rows_per_day, static_cast<int>(rows.size()) + 1);
+    cursor.StartDay(day);
     cursor.Reserve(block);
     // A block taller than a page repeats its heading on each page it runs
     // on to, in a row of its own.

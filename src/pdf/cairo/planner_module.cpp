@@ -1,4 +1,4 @@
-// The entry point of velm-pdf.so and its three functions: a planner is a
+// The entry point of velm-pdf.so and its four functions: a planner is a
 // PDF surface writing to the descriptor through an OutputStream, one cairo
 // context and one pango context for all of its pages. Nothing here throws
 // across the boundary and nothing prints: every failure is returned in the
@@ -17,7 +17,9 @@
 #include "pdf/cairo/canvas.h"
 #include "pdf/cairo/grid_page.h"
 #include "pdf/cairo/journal_pages.h"
+#include "pdf/cairo/outline.h"
 #include "pdf/cairo/output_stream.h"
+#include "pdf/cairo/overview_page.h"
 #include "pdf/planner.h"
 
 namespace velm::pdf {
@@ -96,7 +98,19 @@ Planner* Begin(const PlannerSettings* settings, const PlannerSink* sink, Planner
     planner->surface.reset(cairo_pdf_surface_create_for_stream(
         &OutputStream::Write, &planner->stream, settings->sheet.width, settings->sheet.height));
     planner->cr.reset(cairo_create(planner->surface.get()));
-    cairo_pdf_surface_set_metadata(planner->surface.get(), CAIRO_PDF_METADATA_CREATOR, "velm");
+    cairo_surface_t* surface = planner->surface.get();
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "velm");
+    if (settings->title.size != 0) {
+      const std::string title(View(settings->title));
+      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+    }
+    if (settings->creation_date.size != 0) {
+      const std::string date(View(settings->creation_date));
+      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
+    }
+    // Every page within one structure element: the links' own (cairo makes
+    // one of each link) are then written under it, in a structure tree.
+    cairo_tag_begin(planner->cr.get(), "Document", nullptr);
     planner->pango.reset(pango_cairo_create_context(planner->cr.get()));
     if (settings->language.size != 0) {
       const std::string language(View(settings->language));
@@ -117,8 +131,19 @@ void DrawMonth(Planner* planner, const PlannerMonth* month, PlannerStatus* statu
   Guarded(*status, [&] {
     Report(*planner, *status);
     if (Failed(*status)) return;
+    AddToOutline(planner->cr.get(), *month);
     DrawGridPage(planner->canvas, *month);
     DrawJournalPages(planner->canvas, *month);
+    Report(*planner, *status);
+  });
+}
+
+void DrawOverview(Planner* planner, const PlannerOverview* overview, PlannerStatus* status) {
+  *status = {};
+  Guarded(*status, [&] {
+    Report(*planner, *status);
+    if (Failed(*status)) return;
+    DrawOverviewPage(planner->canvas, *overview);
     Report(*planner, *status);
   });
 }
@@ -129,6 +154,7 @@ void Finish(Planner* planner, PlannerStatus* status) {
   if (!planner) return;
   Guarded(*status, [&] {
     planner->pango.reset();
+    cairo_tag_end(planner->cr.get(), "Document");
     planner->cr.reset();
     cairo_surface_finish(planner->surface.get());
     planner->stream.Flush();
@@ -139,7 +165,8 @@ void Finish(Planner* planner, PlannerStatus* status) {
 constexpr PlannerTable kTable{.head = HeadOf<PlannerTable>(kPlannerInterfaceVersion),
                               .begin = &Begin,
                               .draw_month = &DrawMonth,
-                              .finish = &Finish};
+                              .finish = &Finish,
+                              .draw_overview = &DrawOverview};
 
 }  // namespace
 }  // namespace velm::pdf
