@@ -92,6 +92,8 @@ RUNS = [
      "first": (2026, 1), "months": 2},
     {"name": "a busy calendar", "args": ["--paper=a4", "-n", "2", "3", "2026"], "first": (2026, 3),
      "months": 2, "events": True},
+    {"name": "two years", "args": ["--paper=a5", "-n", "24", "1", "2030"], "first": (2030, 1),
+     "months": 24},
     {"name": "a year before year 1", "args": ["--paper=a4", "-n", "2", "12", "-1"],
      "first": (-1, 12), "months": 2},
 ]
@@ -258,7 +260,9 @@ def check_run(velm, run, work, failures):
     # The grid pages: every cell a link to its day, large enough to hit.
     width = float(reader.pages[0].mediabox.width)
     height = float(reader.pages[0].mediabox.height)
-    first_overview = dests.get(overview_names[0]) if overview_names else None
+    # The overview page that shows each month (links its name).
+    shown_on = {d: dests.get(name) for name in overview_names
+                for d, _ in links_of(reader.pages[dests[name]]) if d.startswith("Month-")}
     for (y, m), name in zip(months, month_names):
         if name not in grid_pages:
             continue
@@ -269,12 +273,11 @@ def check_run(velm, run, work, failures):
         small = [d for d, r in to_days if r[2] - r[0] < width / 10 or r[3] - r[1] < height / 12]
         failures.check(not small, f"{name}'s cells of {small[:3]} are not whole cells")
         to_overview = [dests.get(d) for d, _ in links if d.startswith("Overview-")]
-        if first_overview is None:
+        if not overview_names:
             failures.check(not to_overview, f"{name}'s title links to an overview")
         else:
-            failures.check(len(to_overview) == 1 and to_overview[0] is not None and
-                           to_overview[0] < grid_pages[month_names[0]],
-                           f"{name}'s title does not link to the overview")
+            failures.check(to_overview == [shown_on.get(name)] and to_overview[0] is not None,
+                           f"{name}'s title does not link to the overview page that shows it")
 
     # The journal pages: each links back to its grid, and is labelled with
     # the first day on it (whose heading it holds).
@@ -324,6 +327,10 @@ def check_run(velm, run, work, failures):
             label = labels.get(dests[overview_names[0]])
             failures.check(label == str(reader.metadata.get("/Title")),
                            f"the overview is labelled {label!r}, not with the run's title")
+        for name in overview_names:
+            page = dests[name]
+            failures.check(page_lines[page][:1] == [labels.get(page)],
+                           f"{name} is labelled {labels.get(page)!r}, not with its title")
 
     # The outline: the months in order to their grids, their days under
     # them.
