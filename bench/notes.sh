@@ -2,7 +2,8 @@
 # What day and week notes cost, whole process (GNU time: wall time, CPU time,
 # peak resident memory), each the median of RUNS runs into a new folder
 # under FOLDER (by default one on the current folder's file system):
-#   a year's day notes (365) and ten years' (3,653), markdown and org
+#   a year's day notes (365), ten years' (3,653) and a hundred years'
+#   (36,524), markdown and org
 #   the same with --events (bench/make_calendar.py's 10,000 events over
 #   2024-2027, 1,000 recurring)
 #   ten years of day and week notes together (3,653 + 522)
@@ -56,6 +57,7 @@ day='daily/%Y/%Y-%m-%d.md'
 week='weekly/%G-W%V.md'
 measure "a year of day notes" fresh 2026 --split -o "$day"
 measure "ten years of day notes" fresh -n 120 1 2020 --split -o "$day"
+measure "a hundred years of day notes" fresh -n 1200 1 1900 --split -o "$day"
 measure "ten years of day notes, org" fresh -n 120 1 2020 --split -o 'daily/%Y/%Y-%m-%d.org'
 measure "a year of day notes, --events" fresh --events=../cal.ics 2026 --split -o "$day"
 measure "ten years of day notes, --events" fresh --events=../cal.ics -n 120 1 2020 --split -o "$day"

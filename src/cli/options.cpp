@@ -88,6 +88,18 @@ std::string ChooseNotes(Options& options, bool format_given, const std::string& 
   if (options.notes.format == NoteFormat::kOrg && options.notes.links == LinkStyle::kWiki) {
     return Translate("option '--links=wiki' applies to markdown notes (org notes link to files)");
   }
+  // A wiki link names a note by its file name alone, wherever its folder.
+  if (options.notes.links == LinkStyle::kWiki) {
+    for (const std::string& pattern : options.outputs) {
+      const std::string file = pattern.substr(pattern.find_last_of('/') + 1);
+      if (SplitKindOf(file) != SplitKindOf(pattern) || !NotePatternFault(file).empty()) {
+        return Translate(
+            "option '--links=wiki' names a note by its file name, and the file names of %s do "
+            "not name each note once (the folders do not count)",
+            {Quote(pattern)});
+      }
+    }
+  }
   return {};
 }
 

@@ -341,5 +341,23 @@ TEST_F(Notes, AFailureNamesTheNoteAndKeepsTheNotesBeforeIt) {
   }
 }
 
+// An ending signal in the middle of a long run removes every temporary
+// note; the notes put in place before it stay whole.
+TEST_F(Notes, AnEndingSignalLeavesNoTemporaryNote) {
+  const VelmOutcome run = testing::RunShell(
+      dir_.path().string(), "exec 2>/dev/null; " + testing::ShellQuote(testing::kVelmBinary) +
+                                " -n 2400 1 1800 --split -o 'd/%Y/%Y-%m-%d.md' & sleep 0.4; "
+                                "kill -TERM $!; wait $!; echo $?");
+  EXPECT_EQ(run.out, "143\n");
+  if (!fs::exists(dir_.path() / "d")) return;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".velm-")) << entry.path();
+    if (entry.is_regular_file()) {
+      EXPECT_TRUE(testing::ReadFile(entry.path()).ends_with("<!-- velm events end -->\n"))
+          << entry.path();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velm

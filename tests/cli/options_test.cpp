@@ -286,6 +286,12 @@ TEST(CommandLineGrammar, NotePatternsAndTheirUsageErrors) {
        .error = "day and week notes are markdown or org (--format=markdown or --format=org)"},
       {.args = {"2026", "--split", "--links=wiki", "-o", "%Y-%m-%d.org"},
        .error = "option '--links=wiki' applies to markdown notes (org notes link to files)"},
+      {.args = {"2026", "--split", "--links=wiki", "-o", "d/%Y-%m-%d.md", "-o", "%G/W%V.md"},
+       .error = "option '--links=wiki' names a note by its file name, and the file names of "
+                "'%G/W%V.md' do not name each note once (the folders do not count)"},
+      {.args = {"2026", "--split", "--links=wiki", "-o", "%Y/%m/%d.md"},
+       .error = "option '--links=wiki' names a note by its file name, and the file names of "
+                "'%Y/%m/%d.md' do not name each note once (the folders do not count)"},
       {.args = {"2026", "--split", "--links=web", "-o", "%Y-%m-%d.md"},
        .error = "invalid links 'web' (relative or wiki)"},
       {.args = {"2026", "--update", "--split", "-o", "%Y-%m.md"},

@@ -1,0 +1,79 @@
+// Rewriting the marked events of a note: only the lines between a pair of
+// marks change; a note whose marks do not pair up is left alone.
+#include "document/note_events.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velm {
+namespace {
+
+using Outcome = RewrittenNote::Outcome;
+
+// The lines for the two days a note may hold here; any other date is not
+// one of the note's.
+std::optional<std::string> Lines(std::string_view date) {
+  if (date == "2026-01-05") return "- new\n";
+  if (date == "2026-01-06") return std::string();
+  return std::nullopt;
+}
+
+TEST(NoteEvents, OnlyTheLinesBetweenPairedMarksAreRewritten) {
+  const std::string begin5 = "<!-- velm events 2026-01-05 -->";
+  const std::string begin6 = "<!-- velm events 2026-01-06 -->";
+  const std::string end = "<!-- velm events end -->";
+  struct Row {
+    const char* what;
+    std::string note;
+    Outcome outcome;
+    std::string text{};
+  };
+  const std::vector<Row> rows = {
+      {"a part rewritten, the rest kept", "mine\n" + begin5 + "\n- old\n- older\n" + end + "\nmine\n",
+       Outcome::kChanged, "mine\n" + begin5 + "\n- new\n" + end + "\nmine\n"},
+      {"two parts, the last line without its LF",
+       begin5 + "\n" + end + "\nx\n" + begin6 + "\n- gone\n" + end, Outcome::kChanged,
+       begin5 + "\n- new\n" + end + "\nx\n" + begin6 + "\n" + end},
+      {"already as it should be", "a\n" + begin5 + "\n- new\n" + end + "\n", Outcome::kUnchanged},
+      {"CR LF lines get CR LF lines", "a\r\n" + begin5 + "\r\n" + end + "\r\nb\r\n",
+       Outcome::kChanged, "a\r\n" + begin5 + "\r\n- new\r\n" + end + "\r\nb\r\n"},
+      {"blanks after a mark", begin5 + "  \n- old\n" + end + "\t\n", Outcome::kChanged,
+       begin5 + "  \n- new\n" + end + "\t\n"},
+      {"no marks", "# my note\n- old\n", Outcome::kUnmarked},
+      {"a begin without its end", begin5 + "\n- old\n", Outcome::kUnmarked},
+      {"an end without its begin", "- old\n" + end + "\n" + begin5 + "\n" + end + "\n",
+       Outcome::kUnmarked},
+      {"a begin inside a part", begin5 + "\n" + begin6 + "\n" + end + "\n", Outcome::kUnmarked},
+      {"a mark of another day", "<!-- velm events 2026-02-01 -->\n" + end + "\n",
+       Outcome::kUnmarked},
+      {"a mark inside a line is no mark", "see " + begin5 + "\n- old\n" + end + "\n",
+       Outcome::kUnmarked},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const RewrittenNote rewritten = RewriteMarkedEvents(row.note, NoteFormat::kMarkdown, Lines);
+    EXPECT_EQ(rewritten.outcome, row.outcome);
+    if (row.outcome == Outcome::kChanged) {
+      EXPECT_EQ(rewritten.text, row.text);
+    }
+  }
+}
+
+TEST(NoteEvents, OrgMarksAreCommentLines) {
+  const std::string note =
+      "#+TITLE: x\n# velm events 2026-01-05\n* Old <2026-01-05 Mon>\n# velm events end\n* Mine\n";
+  const RewrittenNote rewritten = RewriteMarkedEvents(note, NoteFormat::kOrg, Lines);
+  ASSERT_EQ(rewritten.outcome, Outcome::kChanged);
+  EXPECT_EQ(rewritten.text, "#+TITLE: x\n# velm events 2026-01-05\n- new\n# velm events end\n* Mine\n");
+  // Markdown's marks mean nothing in an org note.
+  EXPECT_EQ(RewriteMarkedEvents("<!-- velm events 2026-01-05 -->\n<!-- velm events end -->\n",
+                                NoteFormat::kOrg, Lines)
+                .outcome,
+            Outcome::kUnmarked);
+}
+
+}  // namespace
+}  // namespace velm
