@@ -292,12 +292,18 @@ def check_run(velm, run, work, failures):
         links = links_of(reader.pages[page])
         failures.check(name in [d for d, _ in links],
                        f"journal page {page + 1} has no link back to {name}")
-        # The running header's link stands above the first heading on the
-        # page (y counts from the bottom; the surface rounds the rectangles outwards).
-        tops = [tops_of_days[n] for n in day_names if dests.get(n) == page]
-        if tops:
-            failures.check(any(d == name and r[1] >= max(tops) - 2 for d, r in links),
+        # The running header's link reaches above the first heading on the
+        # page, and each heading's row is a link too (y counts from the
+        # bottom).
+        on_page = [n for n in day_names if dests.get(n) == page]
+        if on_page:
+            top = max(tops_of_days[n] for n in on_page)
+            failures.check(any(d == name and r[3] >= top + 10 for d, r in links),
                            f"journal page {page + 1}'s header does not link back to {name}")
+        for n in on_page:
+            y = tops_of_days[n] - 3
+            failures.check(any(d == name and r[1] <= y <= r[3] for d, r in links),
+                           f"the heading of {n} does not link back to {name}")
         label = labels.get(page, "")
         failures.check(label in days, f"journal page {page + 1} is labelled {label!r}")
         if label in days:

@@ -62,11 +62,16 @@ class RowCursor {
     const bool heading =
         text && (text->style == Style::kHeading || text->style == Style::kContinued);
     const bool quiet = text && (text->style == Style::kWeek || text->style == Style::kContinued);
-    if (heading) {
-      // The day's heading is its destination, and goes back to the grid.
-      if (text->style == Style::kHeading && text->line == 0 && day_ != nullptr) {
-        MarkDestination(cr, View(day_->anchor), g.left(), bottom - g.row_pitch);
-      }
+    // The day's heading is its destination. The running title's band and
+    // the headings go back to the month's grid: one link over the band and
+    // the first row (a heading), one over each heading row below it.
+    if (heading && text->style == Style::kHeading && text->line == 0 && day_ != nullptr) {
+      MarkDestination(cr, View(day_->anchor), g.left(), bottom - g.row_pitch);
+    }
+    if (row_ == 0) {
+      LinkArea(cr, View(month_.anchor), g.left(), g.top(), g.right() - g.left(),
+               g.running_height + (heading ? g.row_pitch : 0));
+    } else if (heading) {
       LinkArea(cr, View(month_.anchor), g.left(), bottom - g.row_pitch, g.right() - g.left(),
                g.row_pitch);
     }
@@ -104,9 +109,6 @@ class RowCursor {
     const Text title(canvas_, View(month_.title), g.running_size, Weight::kRegular,
                      g.right() - g.left(), Fit::kEllipsis, Align::kRight);
     title.DrawLine(0, g.left(), g.top() + title.ascent());
-    // The running title's band goes back to the month's grid.
-    LinkArea(canvas_.cr, View(month_.anchor), g.left(), g.top(), g.right() - g.left(),
-             g.running_height);
   }
 
   Canvas& canvas_;
