@@ -64,6 +64,7 @@ class NoteDays {
     return Of(months_.back(), civil.day);
   }
 
+  // Returns the names the pages are written with, the same on every page.
   const CalendarNames& names() {
     if (months_.empty()) Day(0);
     return *months_.back().page.names;
@@ -174,9 +175,7 @@ std::string NotesWriter::Write(const std::string& name, const std::function<Note
                                const EventsOfDate& events) {
   const std::filesystem::path folder = std::filesystem::path(name).parent_path();
   if (!folder.empty() && (!folder_made_ || folder != folder_)) {
-    if (const int error = MakeFolders(folder); error != 0) {
-      return folder.string() + ": " + ErrorReason(error);
-    }
+    if (const int error = MakeFolders(folder); error != 0) return name + ": " + ErrorReason(error);
     folder_ = folder;
     folder_made_ = true;
   }

@@ -61,7 +61,10 @@ NoteTemplate NoteTemplate::Parse(std::string_view text) {
       try {
         piece.format = DayFormat::Parse(name.substr(5));
       } catch (const BadDayFormat& e) {
-        throw BadNoteTemplate(Translate("%s in the placeholder %s", {e.what(), Shown(inside)}));
+        // The format's text in the message is on one line too.
+        std::string fault = e.what();
+        for (char& c : fault) c = static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+        throw BadNoteTemplate(Translate("%s in the placeholder %s", {fault, Shown(inside)}));
       }
       known = true;
     }

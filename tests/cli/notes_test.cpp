@@ -303,6 +303,8 @@ TEST_F(Notes, ATemplateIsTheNoteWithItsPlaceholdersFilledIn) {
       {"{{Date}}", "unknown placeholder '{{Date}}'"},
       {"{{date:%Q}}", "unknown conversion '%Q' in day format '%Q' in the placeholder '{{date:%Q}}'"},
       {"{{title", "a '{{' without its '}}'"},
+      {"{{date:%A\n%Q}}",
+       "unknown conversion '%Q' in day format '%A %Q' in the placeholder '{{date:%A %Q}}'\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
