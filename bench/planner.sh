@@ -2,6 +2,11 @@
 # The printable planner's cost (--format=pdf):
 #   a year on each sheet                 median wall time, CPU time, peak memory, size, pages
 #   1, 12, 120 and 1,200 months (A4)     peak memory and size: the memory must stay flat
+# A run of more than one month holds its overview pages, and every run its
+# links (about 1,100 in a year), outline and page labels. Each link costs
+# about 420 bytes of the file and each link, outline entry and destination
+# a record of 150 to 250 bytes that cairo keeps until the document is
+# finished: that is all that grows with the months.
 # Wall and CPU time are medians of GNU time's figures over the runs; the
 # memory is GNU time's maximum resident set.
 #
