@@ -12,3 +12,9 @@ if(VELM_SYSTEM_PYTHON)
                    --velm $<TARGET_FILE:velm>)
   set_tests_properties(pdf_navigation PROPERTIES SKIP_RETURN_CODE 77)
 endif()
+# An fdatasync that fails with EIO, preloaded into the real velm.
+add_library(fail_fdatasync MODULE pdf/fail_fdatasync.cpp)
+set_target_properties(fail_fdatasync PROPERTIES PREFIX "")
+target_compile_definitions(planner_test PRIVATE
+  VELM_FAIL_FDATASYNC="$<TARGET_FILE:fail_fdatasync>")
+add_dependencies(planner_test fail_fdatasync)

@@ -559,6 +559,11 @@ TEST_F(PdfPlanner, FailuresLeaveTheOldFileAndSayWhy) {
       {velm + " 2026 -o /dev/full", 1, "velm: /dev/full: No space left on device\n"},
       {velm + " 2026 -o missing/p.pdf", 1, "velm: missing/p.pdf: No such file or directory\n"},
       {"ulimit -f 20; " + velm + " 2026 -o old.pdf", 1, "velm: old.pdf: File too large\n"},
+      // The disk cannot keep what was written: the planner is not put in
+      // place. (A sanitizer's runtime would want to be loaded first.)
+      {"ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 LD_PRELOAD=" +
+           ShellQuote(VELM_FAIL_FDATASYNC) + " " + velm + " 2026 -o old.pdf",
+       1, "velm: old.pdf: Input/output error\n"},
       {velm + " 2026 --no-clobber -o old.pdf", 1, "velm: old.pdf: File exists\n"},
   };
   for (const Row& row : rows) {
