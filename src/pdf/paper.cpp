@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -53,11 +54,18 @@ std::string_view FileName(std::string_view text) {
   return {};
 }
 
-// The first 4 KiB of a file (a paper file is a line), or nullopt when it
-// cannot be opened.
+// The first 4 KiB of a regular file (a paper file is a line), or nullopt
+// when it cannot be opened or is something else: a FIFO or a terminal would
+// wait for a writer or for the keyboard. Opened without waiting, and never as
+// the controlling terminal.
 std::optional<std::string> ReadSmallFile(const char* path) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
   std::string text(4096, '\0');
   std::size_t size = 0;
   while (size < text.size()) {

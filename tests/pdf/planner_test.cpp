@@ -8,6 +8,7 @@
 #include <locale.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -493,6 +494,7 @@ TEST_F(PdfPlanner, InkStaysInsideTheMargins) {
 TEST_F(PdfPlanner, TheSystemsPaperIsTheDefault) {
   VELM_REQUIRE_PDF_READERS();
   std::ofstream(dir_ / "papersize") << "# the sheet\nletter\n";
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   struct Row {
     std::string environment;
     std::string size;  // as pdfinfo gives it
@@ -503,12 +505,16 @@ TEST_F(PdfPlanner, TheSystemsPaperIsTheDefault) {
       {"PAPERSIZE= PAPERCONF=papersize", "612 x 792"},
       {"PAPERCONF=papersize LC_ALL=C", "612 x 792"},
       {"PAPERCONF=/nonexistent LC_ALL=C", "595.276 x 841.89"},
+      // Only a regular file is read: a FIFO nobody writes to, or a folder,
+      // is no paper file (status 124: velm waited for one).
+      {"PAPERCONF=fifo LC_ALL=C", "595.276 x 841.89"},
+      {"PAPERCONF=. LC_ALL=C", "595.276 x 841.89"},
   };
   if (us_locale) rows.push_back({"PAPERCONF=/nonexistent LC_ALL=en_US.UTF-8", "612 x 792"});
   for (const Row& row : rows) {
     SCOPED_TRACE(row.environment);
     const VelmOutcome run =
-        Shell("env -u PAPERSIZE " + row.environment + " " + ShellQuote(testing::kVelmBinary) +
+        Shell("timeout 20 env -u PAPERSIZE " + row.environment + " " + ShellQuote(testing::kVelmBinary) +
               " --format=pdf 1 2000 -o p.pdf");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(Shell("pdfinfo p.pdf").out, HasSubstr("Page size:       " + row.size + " pts"));
