@@ -287,7 +287,7 @@ std::string HelpText() {
   text += "\n";
   text += Translate(
       "Writes a calendar page and a day-by-day journal template for a month as\nplain text (lines "
-      "end CR CR LF, ready for a word processor), Markdown or org.\n");
+      "end CR CR LF, ready for a word processor), Markdown, org\nor a printable PDF planner.\n");
   text += "\n";
   text += Translate(
       "  velm                              ask for the month, the year and a file\n  velm "

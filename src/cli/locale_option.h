@@ -8,12 +8,13 @@
 
 namespace velm {
 
-// What LoadLocale found wrong: a usage error (a locale that is not
-// installed), a run-time error (the locale date module cannot be loaded, or
-// ICU cannot make the locale's formatters), or nothing.
+// What LoadLocale found wrong: a usage error (a name that no locale can
+// have), a run-time error (a locale the system lacks, with how to add it;
+// the locale date module cannot be loaded, or ICU cannot make the locale's
+// formatters), or nothing.
 struct LocaleFault {
-  std::string usage;  // "locale 'xx' is not installed"
-  std::string error;  // "velm-dates.so: ...: cannot open shared object file ..."
+  std::string usage;  // "locale 'fr\377' is not installed"
+  std::string error;  // "locale 'xx_YY.UTF-8' is not installed (add it with ...)"
 };
 
 // Reads the names, page words and date patterns of the locale the options

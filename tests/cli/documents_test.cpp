@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -157,6 +158,47 @@ TEST_F(Documents, LocaleNamesInTheBinary) {
   EXPECT_EQ(missing.err,
             "velm: locale 'xx_NOWHERE.UTF-8' is not installed\n"
             "usage: velm [OPTION]... [[MONTH] YEAR]\n");
+}
+
+// A locale the system lacks is a run-time error (status 1) that says how to
+// add it; the command it gives, run as it says (into a folder of the test's
+// own, which LOCPATH then names, rather than the system's archive), makes
+// velm write the page with the locale's names, as date(1) gives them.
+TEST_F(Documents, AMissingLocaleSaysHowToAddIt) {
+  std::string name;
+  for (const char* candidate : {"nl_NL.UTF-8", "sv_SE.UTF-8", "it_IT.UTF-8", "pt_BR.UTF-8"}) {
+    if (!testing::LocaleInstalled(candidate)) {
+      name = candidate;
+      break;
+    }
+  }
+  if (name.empty()) GTEST_SKIP() << "every candidate locale is installed";
+  const VelmOutcome missing = Velm({"--locale=" + name, "1", "2026"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  const std::string opening = "velm: locale '" + name + "' is not installed (add it with '";
+  ASSERT_TRUE(missing.err.starts_with(opening)) << missing.err;
+  EXPECT_NE(missing.err.find("'sudo dpkg-reconfigure locales')\n"), std::string::npos)
+      << missing.err;
+  EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+  std::string command = missing.err.substr(opening.size());
+  command.resize(command.find('\''));
+  ASSERT_TRUE(command.starts_with("sudo localedef ") && command.ends_with(" " + name)) << command;
+  if (!std::filesystem::exists("/usr/share/i18n/locales/" + name.substr(0, 5))) {
+    if (testing::UnderCi()) FAIL() << "the locales package is not installed";
+    GTEST_SKIP() << "no locale sources (the locales package)";
+  }
+  command = command.substr(5, command.size() - 5 - name.size()) + "loc/" + name;
+  const VelmOutcome added = testing::RunShell(Folder(), "mkdir loc && " + command);
+  ASSERT_EQ(added.status, 0) << command << ": " << added.err;
+  const VelmOutcome page = testing::RunShell(
+      Folder(), "LOCPATH=loc " + testing::ShellQuote(testing::kVelmBinary) + " --locale=" + name +
+                    " --format=markdown 1 2026");
+  EXPECT_EQ(page.status, 0) << page.err;
+  const std::string month =
+      testing::RunShell(Folder(), "LOCPATH=loc LC_ALL=" + name + " date -d 2026-01-15 +%B").out;
+  ASSERT_GT(month.size(), 1u);
+  EXPECT_NE(page.out.find(month.substr(0, month.size() - 1)), std::string::npos) << page.out;
 }
 
 // A year is its twelve months one after another, -n N months from MONTH
