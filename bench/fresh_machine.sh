@@ -8,18 +8,21 @@
 #      machine); once the dialogue asks, it is answered 1, 2000, CAL.TXT, and
 #      the run must end with status 0 and a 662-byte January 2000 file that
 #      matches the file of a run with the same answers piped in;
+#   the README's examples, run as printed in the clone with nothing more
+#   installed: each ends with status 0 and git sees no new file there; the
+#   manual page renders with man, without a warning (the chroot sets no LANG);
 #   2. build everything and pass the tests: must end with status 0, after
 #      `scripts/install-deps --list test` named exactly the packages it
 #      installed; its last lines must count the skipped tests by reason, no
 #      test may skip but for want of root (these then pass as the summary
 #      says, with sudo), and a result line is wider than 80 columns only by
 #      the length of its test's name;
-#   the README's examples, run as printed in the clone: each ends with status
-#   0 (only programs a minimal system has) and git sees no new file there;
 #   3. the install under /usr/local: a stripped velm that runs, and in a new
 #      interactive shell "velm --fo" and Tab completes to "velm --format";
+#      then removed as the README says, which leaves no velm there;
 #   4. the Debian package built and installed: /usr/bin/velm runs; the
-#      package recommends bash-completion.
+#      package depends on the C library alone and recommends bash-completion
+#      and the modules' libraries; then removed as the README says.
 # Prints the time each step took and ends with status 0 only if all passed.
 #
 # usage: bench/fresh_machine.sh [-k] [-c CERT]... [-j JOBS] [-m MIRROR] [ROOT]
@@ -77,6 +80,8 @@ build_command=$(readme_command 'scripts/install-deps build ')
 test_command=$(readme_command 'scripts/install-deps test ')
 install_command=$(readme_command 'sudo cmake --install ')
 package_command=$(readme_command 'scripts/install-deps package ')
+uninstall_command=$(readme_command 'sudo xargs ')
+remove_command=$(readme_command 'sudo apt remove ')
 
 mounted=()
 cleanup() {
@@ -185,6 +190,20 @@ fi
 echo "passed in $(seconds $start) s: status 0, CAL.TXT 662 bytes, the same as a piped run's"
 tmux -S "$sock" kill-server
 
+step "the README's examples, as printed, in the clone"
+while IFS= read -r example; do
+  if as_user "cd velm && PATH=\$PWD/build/default:\$PATH && $example" > /dev/null 2> "$log.example"; then
+    echo "    ok: $example"
+  else
+    echo "    FAILED (status $?): $example: $(head -c 200 "$log.example")"
+    fails=$((fails + 1))
+  fi
+done < <(grep -E '^    (velm |printf )' "$repo/README.md" | grep -v '^    velm \[OPTION\]' | sed 's/^    //')
+untracked=$(as_user "cd velm && git status --porcelain --untracked-files=all")
+man_warnings=$(as_user "cd velm && MANWIDTH=80 man -l --warnings doc/velm.1 2>&1 >/dev/null" || echo "man failed")
+check "man -l doc/velm.1 renders without a warning${man_warnings:+: $man_warnings}" [ -z "$man_warnings" ]
+check "git sees no new file in the clone${untracked:+: $(printf '%s' "$untracked" | tr '\n' ' ')}" [ -z "$untracked" ]
+
 step "2: $test_command"
 start=$SECONDS
 listed=$(as_user "cd velm && scripts/install-deps --list test" | sort | tr '\n' ' ')
@@ -224,20 +243,8 @@ if [ -n "$hint" ]; then
   check "none fails with sudo: $hint" grep -q ', 0 failed, ' "$log.root"
 fi
 # ctest's result lines as scripts/run-tests prints them.
-wide=$(grep -E '^ *[0-9]+/[0-9]+ ' "$log.test" | awk '{ name = $NF } length($0) > 80 && length($0) > length(name) + 28' | wc -l)
+wide=$({ grep -E '^ *[0-9]+/[0-9]+ ' "$log.test" || true; } | awk '{ name = $NF } length($0) > 80 && length($0) > length(name) + 28' | wc -l)
 check "result lines wider than 80 columns only by the name's length ($wide wider)" [ "$wide" -eq 0 ]
-
-step "the README's examples, as printed, in the clone"
-while IFS= read -r example; do
-  if as_user "cd velm && PATH=\$PWD/build/default:\$PATH && $example" > /dev/null 2> "$log.example"; then
-    echo "    ok: $example"
-  else
-    echo "    FAILED (status $?): $example: $(head -c 200 "$log.example")"
-    fails=$((fails + 1))
-  fi
-done < <(grep -E '^    (velm |printf )' "$repo/README.md" | grep -v '^    velm \[OPTION\]' | sed 's/^    //')
-untracked=$(as_user "cd velm && git status --porcelain --untracked-files=all")
-check "git sees no new file in the clone${untracked:+: $(printf '%s' "$untracked" | tr '\n' ' ')}" [ -z "$untracked" ]
 
 step "3: $install_command"
 start=$SECONDS
@@ -261,14 +268,24 @@ completed=$(tmux -S "$sock" capture-pane -p | grep 'velm --fo' | tail -n 1 || tr
 tmux -S "$sock" kill-server
 echo "    velm --fo, Tab: $completed"
 check "a new shell completes velm --fo to velm --format" grep -q 'velm --format' <<< "$completed"
+as_user "cd velm && $uninstall_command" > "$log.uninstall" 2>&1 || cat "$log.uninstall"
+left=$(cd "$root/usr/local" && find . -type f | grep -i velm | tr '\n' ' ' || true)
+check "$uninstall_command leaves no velm file under /usr/local${left:+: $left}" [ -z "$left" ]
 echo "passed in $(seconds $start) s"
 
 step "4: $package_command"
 start=$SECONDS
 as_user "cd velm && $package_command" > "$log.package" 2>&1 || { tail -n 30 "$log.package"; exit 1; }
 as_user "dpkg-query -W velm; /usr/bin/velm --version | sed -n 1p"
-recommends=$(dpkg-deb -f "$(echo "$root$home"/velm/build/default/velm_*.deb)" Recommends || true)
-check "the package recommends bash-completion (it recommends: ${recommends:-nothing})" [ "$recommends" = bash-completion ]
+deb=$(echo "$root$home"/velm/build/default/velm_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends || true)
+recommends=$(dpkg-deb -f "$deb" Recommends || true)
+check "the package depends on libc6 alone (it depends on: ${depends:-nothing})" [ "${depends%% (*}" = libc6 ]
+for package in bash-completion libcairo2 libpangocairo-1.0-0 libical3 libicu72; do
+  check "the package recommends $package" grep -q "\(^\|, \)$package\( (\|,\|$\)" <<< "$recommends"
+done
+as_user "$remove_command -y" > "$log.remove" 2>&1 || tail -n 5 "$log.remove"
+check "$remove_command removes /usr/bin/velm" [ ! -e "$root/usr/bin/velm" ]
 echo "passed in $(seconds $start) s"
 [ "$fails" -eq 0 ] || { echo "FAILED: $fails checks"; exit 1; }
 echo "--- the README's commands succeed on a fresh bookworm with git and sudo only"
