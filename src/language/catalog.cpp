@@ -1,10 +1,11 @@
 #include "language/catalog.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 #include "host/program_path.h"
 
@@ -13,6 +14,27 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x950412de;
 constexpr std::size_t kHeaderSize = 28;  // seven 32-bit words
+
+// The whole file, or nullopt when it cannot be opened or read. Plain
+// system calls: a stream would bring the C++ locale machinery into velm.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string data;
+  char block[16384];
+  for (;;) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    data.append(block, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return data;
+}
 
 bool IsC(std::string_view locale) {
   return locale.empty() || locale == "C" || locale == "POSIX" || locale.starts_with("C.");
@@ -52,11 +74,10 @@ std::vector<std::string> CatalogLanguages(std::string_view locale) {
 }
 
 std::optional<Catalog> Catalog::Read(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
+  std::optional<std::string> contents = ReadWholeFile(path);
+  if (!contents) return std::nullopt;
   Catalog catalog;
-  catalog.data_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (file.bad()) return std::nullopt;
+  catalog.data_ = std::move(*contents);
   const std::string& data = catalog.data_;
   if (data.size() < kHeaderSize) return std::nullopt;
 
