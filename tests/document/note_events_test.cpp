@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,57 @@ TEST(NoteEvents, OrgMarksAreCommentLines) {
                                 NoteFormat::kOrg, Lines)
                 .outcome,
             Outcome::kUnmarked);
+}
+
+// Returns the note without the lines between paired marks, as a reader of
+// the user's part sees it; written apart from the rewriter, line by line.
+std::string UsersPart(const std::string& note) {
+  std::string kept;
+  bool inside = false;
+  std::size_t start = 0;
+  while (start < note.size()) {
+    std::size_t end = note.find('\n', start);
+    end = end == std::string::npos ? note.size() : end + 1;
+    const std::string line = note.substr(start, end - start);
+    std::string bare = line;  // a mark is a whole line, but for its end
+    while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
+    const bool end_mark = bare == "<!-- velm events end -->";
+    if (!inside || end_mark) kept += line;
+    if (bare == "<!-- velm events 2026-01-05 -->" || bare == "<!-- velm events 2026-01-06 -->") {
+      inside = true;
+    }
+    if (end_mark) inside = false;
+    start = end;
+  }
+  return kept;
+}
+
+// Notes made of random lines (marks of the note's days and of another,
+// events, the user's words, CR LF ends, a last line without its end): a
+// rewritten note keeps the user's part byte for byte, and rewriting it
+// again changes nothing.
+TEST(NoteEvents, ARewriteKeepsTheUsersPartOfAnyNote) {
+  const std::vector<std::string> pieces = {
+      "<!-- velm events 2026-01-05 -->\n", "<!-- velm events 2026-01-06 -->\n",
+      "<!-- velm events 2026-01-05 -->\r\n", "<!-- velm events end -->\n",
+      "<!-- velm events end -->\r\n", "<!-- velm events 2026-02-01 -->\n",
+      "- an event\n", "my words\n", "\n", "words\r\n", "<!-- velm events end -->",
+      "<!-- velm events 2026-01-05 -->"};
+  std::mt19937 random(28);
+  int rewritten = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string note;
+    const int lines = static_cast<int>(random() % 9);
+    for (int l = 0; l < lines; ++l) note += pieces[random() % pieces.size()];
+    SCOPED_TRACE(note);
+    const RewrittenNote first = RewriteMarkedEvents(note, NoteFormat::kMarkdown, Lines);
+    if (first.outcome == Outcome::kUnmarked) continue;
+    const std::string& text = first.outcome == Outcome::kChanged ? first.text : note;
+    ASSERT_EQ(UsersPart(text), UsersPart(note));
+    ASSERT_EQ(RewriteMarkedEvents(text, NoteFormat::kMarkdown, Lines).outcome, Outcome::kUnchanged);
+    rewritten += first.outcome == Outcome::kChanged;
+  }
+  EXPECT_GT(rewritten, 300);  // the notes did exercise the rewrite
 }
 
 }  // namespace
