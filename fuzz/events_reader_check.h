@@ -100,8 +100,8 @@ inline EventsRead ReadEventsOf(const EventsModule& module, const std::string& fi
   EventsRequest request;
   request.sources = &source;
   request.source_count = 1;
-  request.first = first;
-  request.last = last;
+  request.first_day = DayNumber(first.year, first.month, first.day);
+  request.last_day = DayNumber(last.year, last.month, last.day);
   char error[512];
   std::memset(error, 'x', sizeof error);
   read.status = module.read_events(&request, &sink, error, sizeof error);

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "calendar/civil_days.h"
 #include "cli/command_line.h"
 #include "cli/month_arguments.h"
 #include "cli/note_patterns.h"
@@ -53,15 +54,16 @@ class NoteDays {
   // Returns the day (a day number) as a note shows it; valid while no more
   // than three other months are asked for.
   NoteDay Day(std::int64_t number) {
-    const CivilTime civil = CivilDay(number);
+    const CivilDate date = CivilFromDays(number);
+    const int year = static_cast<int>(date.year);
     for (const Month& m : months_) {
-      if (m.year == civil.year && m.month == civil.month) return Of(m, civil.day);
+      if (m.year == year && m.month == date.month) return Of(m, date.day);
     }
     if (months_.size() == 4) months_.pop_front();
-    months_.push_back({civil.year, civil.month,
-                       BuildPage(static_cast<float>(civil.month), static_cast<float>(civil.year),
-                                 options_)});
-    return Of(months_.back(), civil.day);
+    months_.push_back(
+        {year, date.month,
+         BuildPage(static_cast<float>(date.month), static_cast<float>(year), options_)});
+    return Of(months_.back(), date.day);
   }
 
   // Returns the names the pages are written with, the same on every page.
@@ -260,9 +262,8 @@ class NotesRun {
   NotesRun(const Options& options, std::optional<NoteTemplate> note_template)
       : options_(options), days_(options.page), writer_(options, std::move(note_template)) {
     const CalendarMonth last = MonthAtIndex(options.first + options.months - 1);
-    run_.first = DayNumber(options.first_year, options.first_month, 1);
-    run_.last = last.month == 12 ? DayNumber(last.year + 1, 1, 1) - 1
-                                 : DayNumber(last.year, last.month + 1, 1) - 1;
+    run_.first = DaysFromCivil(options.first_year, options.first_month, 1);
+    run_.last = DaysFromCivil(last.year, last.month, DaysInCivilMonth(last.year, last.month));
   }
 
   // Writes the notes; returns the exit status.

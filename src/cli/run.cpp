@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "calendar/civil_days.h"
 #include "cli/command_line.h"
 #include "cli/locale_option.h"
+#include "cli/month_arguments.h"
 #include "cli/notes_run.h"
 #include "cli/options.h"
 #include "cli/run_events.h"
@@ -25,13 +27,10 @@ std::string ReadRunEvents(Options& options, RunEvents& events) {
   if (options.events.empty()) return {};
   std::string fault;
   if (options.action == Options::Action::kDocuments) {
-    const long last_month =
-        (options.first_month - 1) + options.months - 1;  // from first_year's January
-    const int last_year = options.first_year + static_cast<int>(last_month / 12);
-    const int month_after = static_cast<int>(last_month % 12) + 2;
-    const std::int64_t last = month_after > 12 ? DayNumber(last_year + 1, 1, 1) - 1
-                                               : DayNumber(last_year, month_after, 1) - 1;
-    const std::int64_t first = DayNumber(options.first_year, options.first_month, 1);
+    const CalendarMonth end = MonthAtIndex(options.first + options.months - 1);
+    const std::int64_t last =
+        DaysFromCivil(end.year, end.month, DaysInCivilMonth(end.year, end.month));
+    const std::int64_t first = DaysFromCivil(options.first_year, options.first_month, 1);
     // A week note holds its seven days, which may lie up to three days
     // either side of the months.
     const std::int64_t margin = options.week_notes.empty() ? 0 : 3;

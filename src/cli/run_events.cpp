@@ -59,7 +59,7 @@ void LayOut(EventsRead& read, std::int64_t first, std::int64_t last, EventPages&
 std::string RunEvents::ReadForDocuments(const std::vector<std::string>& files, std::int64_t first,
                                         std::int64_t last) {
   if (std::string fault = OpenEventsModule(module_); !fault.empty()) return fault;
-  EventsRead read = ReadEventsWith(*module_, files, CivilDay(first), CivilDay(last));
+  EventsRead read = ReadEventsWith(*module_, files, first, last);
   if (!read.error.empty()) return read.error;
   for (const std::string& warning : read.warnings) ReportError(warning);
   LayOut(read, first, last, pages_);
@@ -75,10 +75,7 @@ std::string RunEvents::ReadForDialogue(const std::vector<std::string>& files) {
     if (std::string fault = ReadWhole(files[i], contents_[i]); !fault.empty()) return fault;
   }
   // Last before first: the files are only read and checked.
-  CivilTime first;
-  first.year = 1;
-  const CivilTime last;
-  return ReadEventSources(*module_, Sources(), first, last).error;
+  return ReadEventSources(*module_, Sources(), 0, -1).error;
 }
 
 std::vector<EventsSource> RunEvents::Sources() const {
@@ -92,7 +89,7 @@ std::vector<EventsSource> RunEvents::Sources() const {
 EventsLookup RunEvents::Lookup() {
   return [this](std::int64_t first, std::int64_t last) -> const EventPages& {
     if (!from_memory_) return pages_;
-    EventsRead read = ReadEventSources(*module_, Sources(), CivilDay(first), CivilDay(last));
+    EventsRead read = ReadEventSources(*module_, Sources(), first, last);
     left_out_.insert(left_out_.end(), read.warnings.begin(), read.warnings.end());
     if (!read.error.empty()) left_out_.push_back(read.error);
     LayOut(read, first, last, pages_);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "calendar/calendar.h"
+#include "calendar/civil_days.h"
 #include "document/markdown_body.h"
 #include "document/markdown_page.h"
 #include "document/markup.h"
@@ -19,7 +20,7 @@ namespace {
 
 // Gives each day of the page its events, in the order the day shows them.
 void AddEvents(MonthPage& page, const EventsLookup& lookup) {
-  const std::int64_t first = DayNumber(page.year, page.month, 1);
+  const std::int64_t first = DaysFromCivil(page.year, page.month, 1);
   const EventPages& found = lookup(first, first + page.length - 1);
   for (PageDay& day : page.days) {
     const EventsOfDay* events = found.Day(first + day.day - 1);

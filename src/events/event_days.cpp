@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <tuple>
 
-#include "modules/module.h"
+#include "calendar/civil_days.h"
 
 namespace velm {
 namespace {
@@ -31,7 +31,7 @@ void Warn(void* context, const char* text, std::size_t size) {
   static_cast<Collector*>(context)->read->warnings.emplace_back(text, size);
 }
 
-std::int64_t DayOf(const CivilTime& t) { return DayNumber(t.year, t.month, t.day); }
+std::int64_t DayOf(const CivilTime& t) { return DaysFromCivil(t.year, t.month, t.day); }
 
 bool AtMidnight(const CivilTime& t) { return t.hour == 0 && t.minute == 0 && t.second == 0; }
 
@@ -41,42 +41,21 @@ std::tuple<int, int, int, int, int, int> Fields(const CivilTime& t) {
 
 }  // namespace
 
-std::int64_t DayNumber(int year, int month, int day) {
-  const std::int64_t y = year - (month <= 2);
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<int>(y - era * 400);                               // [0, 399]
-  const int doy = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;  // [0, 365]
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                          // [0, 146096]
-  return era * 146097 + doe - 719468;
-}
-
-EventsRead ReadEvents(const std::vector<std::string>& files, const CivilTime& first,
-                      const CivilTime& last) {
-  const OpenedTable<EventsModule> module =
-      OpenModuleTable<EventsModule>("events", kEventsInterfaceVersion, kEventsPackage);
-  if (module.table == nullptr) {
-    EventsRead read;
-    read.error = module.error;
-    return read;
-  }
-  return ReadEventsWith(*module.table, files, first, last);
-}
-
 EventsRead ReadEventsWith(const EventsModule& table, const std::vector<std::string>& files,
-                          const CivilTime& first, const CivilTime& last) {
+                          std::int64_t first, std::int64_t last) {
   std::vector<EventsSource> sources;
   for (const std::string& file : files) sources.push_back({file.c_str(), nullptr, 0});
   return ReadEventSources(table, sources, first, last);
 }
 
 EventsRead ReadEventSources(const EventsModule& table, const std::vector<EventsSource>& sources,
-                            const CivilTime& first, const CivilTime& last) {
+                            std::int64_t first, std::int64_t last) {
   EventsRead read;
   EventsRequest request;
   request.sources = sources.data();
   request.source_count = sources.size();
-  request.first = first;
-  request.last = last;
+  request.first_day = first;
+  request.last_day = last;
   Collector collector{&read};
   EventsSink sink;
   sink.context = &collector;
@@ -136,20 +115,6 @@ const EventsOfDay* EventPages::Day(std::int64_t day) const {
   const auto it = std::lower_bound(days.begin(), days.end(), day,
                                    [](const EventsOfDay& d, std::int64_t n) { return d.day < n; });
   return it != days.end() && it->day == day ? &*it : nullptr;
-}
-
-CivilTime CivilDay(std::int64_t day) {
-  day += 719468;
-  const std::int64_t era = (day >= 0 ? day : day - 146096) / 146097;
-  const auto doe = static_cast<int>(day - era * 146097);                  // [0, 146096]
-  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
-  const int mp = (5 * doy + 2) / 153;                                     // [0, 11]
-  CivilTime t;
-  t.day = doy - (153 * mp + 2) / 5 + 1;  // [1, 31]
-  t.month = mp < 10 ? mp + 3 : mp - 9;   // [1, 12]
-  t.year = static_cast<std::int32_t>(yoe + era * 400 + (t.month <= 2));
-  return t;
 }
 
 bool IsKnownTimeZone(std::string_view name) {

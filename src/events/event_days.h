@@ -43,28 +43,21 @@ struct EventsRead {
   std::string error;                  // the fault that stops the run, or empty
 };
 
-// Reads the occurrences of the files that touch the days first..last
-// (inclusive) in the process's zone, through velm-events.so. On failure (no
-// module, a file missing, unreadable, not iCalendar or broken) returns the
-// error line ("cal.ics:17: ...", "cal.ics: No such file or directory") and
-// no events.
-EventsRead ReadEvents(const std::vector<std::string>& files, const CivilTime& first,
-                      const CivilTime& last);
-
-// Reads as ReadEvents does through a module table already open.
+// Reads the occurrences of the files that touch the days first..last (day
+// numbers, inclusive) in the process's zone, through the calendar module's
+// table. On failure (a file missing, unreadable, not iCalendar or broken)
+// returns the error line ("cal.ics:17: ...", "cal.ics: No such file or
+// directory") and no events.
 EventsRead ReadEventsWith(const EventsModule& module, const std::vector<std::string>& files,
-                          const CivilTime& first, const CivilTime& last);
+                          std::int64_t first, std::int64_t last);
 
-// Reads as ReadEvents does from sources that may be bytes already read
+// Reads as ReadEventsWith does from sources that may be bytes already read
 // (EventsSource::data).
 EventsRead ReadEventSources(const EventsModule& module, const std::vector<EventsSource>& sources,
-                            const CivilTime& first, const CivilTime& last);
+                            std::int64_t first, std::int64_t last);
 
 // The Debian package a missing module's libraries come from.
 inline constexpr std::string_view kEventsPackage = "libical3";
-
-// Returns days since 1970-01-01 of a civil date (proleptic Gregorian).
-std::int64_t DayNumber(int year, int month, int day);
 
 // Returns the days from first to last (day numbers, inclusive) that have
 // events, each with its events in the order it shows them. A timed event
@@ -84,9 +77,6 @@ struct EventPages {
 // Gives the events of the days first..last (day numbers, inclusive), for the
 // pages of those days; what it gives stays valid until its next call.
 using EventsLookup = std::function<const EventPages&(std::int64_t first, std::int64_t last)>;
-
-// Returns the civil date of a day number.
-CivilTime CivilDay(std::int64_t day);
 
 // Returns true for a zone name the system's zone data knows (an IANA name
 // such as Europe/Berlin, or UTC), as TZ would take it.

@@ -17,7 +17,7 @@ namespace velm {
 
 // The interface version velm is built with; a module of another version
 // refuses to open.
-inline constexpr std::uint32_t kEventsInterfaceVersion = 2;
+inline constexpr std::uint32_t kEventsInterfaceVersion = 3;
 
 // The most bytes a calendar input may hold: a larger one (or /dev/zero, or a
 // pipe that never ends) is refused rather than read until memory runs out.
@@ -67,14 +67,15 @@ struct EventsSink {
   void (*warn)(void* context, const char* text, std::size_t size) = nullptr;
 };
 
-// What is asked: the occurrences that touch the days first..last (both
-// inclusive, in the shown zone) of every source. With last before first
-// the sources are only read and checked.
+// What is asked: the occurrences that touch the days first_day..last_day
+// (day numbers, calendar/civil_days.h: days since 1970-01-01; both
+// inclusive, in the shown zone) of every source. With last_day before
+// first_day the sources are only read and checked.
 struct EventsRequest {
   const EventsSource* sources = nullptr;
   std::size_t source_count = 0;
-  CivilTime first;  // a day: its time fields are ignored
-  CivilTime last;
+  std::int64_t first_day = 0;
+  std::int64_t last_day = -1;
 };
 
 // The module's table (velm_module_events(kEventsInterfaceVersion)).

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/civil_days.h"
 #include "modules/module.h"
 #include "support/scratch.h"
 
@@ -32,13 +33,8 @@ const EventsModule& Module() {
   return *module.table;
 }
 
-CivilTime Day(int y, int m, int d) {
-  CivilTime t;
-  t.year = y;
-  t.month = m;
-  t.day = d;
-  return t;
-}
+// The day number of a date, as the pages ask for events by them.
+std::int64_t Day(int y, int m, int d) { return DaysFromCivil(y, m, d); }
 
 // A calendar of the given lines between BEGIN and END:VCALENDAR, CR LF ended.
 std::string Calendar(const std::vector<std::string>& lines) {
@@ -58,8 +54,8 @@ class EventsTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  EventsRead Read(const std::string& text, CivilTime first = Day(2026, 1, 1),
-                  CivilTime last = Day(2026, 12, 31)) {
+  EventsRead Read(const std::string& text, std::int64_t first = Day(2026, 1, 1),
+                  std::int64_t last = Day(2026, 12, 31)) {
     return ReadEventsWith(Module(), {Write("cal.ics", text)}, first, last);
   }
   velm::testing::ScratchDir scratch_;
@@ -344,10 +340,9 @@ TEST(EventsByDay, EachDayShowsAllDayEventsFirstThenByStartAndContinuedEventsOnLa
       {at(1, 22, 0), at(3, 0, 0), 0, 3},   // the 1st and the 2nd: ends at 00:00
       {at(3, 0, 0), at(3, 0, 0), 0, 4},    // no length: the 3rd only
   };
-  const std::vector<EventsOfDay> days =
-      EventsByDay(events, DayNumber(2026, 1, 2), DayNumber(2026, 1, 31));
+  const std::vector<EventsOfDay> days = EventsByDay(events, Day(2026, 1, 2), Day(2026, 1, 31));
   ASSERT_EQ(days.size(), 2u);
-  EXPECT_EQ(days[0].day, DayNumber(2026, 1, 2));
+  EXPECT_EQ(days[0].day, Day(2026, 1, 2));
   std::vector<std::string> second;
   for (const DayOccurrence& e : days[0].events) {
     second.push_back(events.texts[events.occurrences[e.occurrence].text].summary +
@@ -360,8 +355,8 @@ TEST(EventsByDay, EachDayShowsAllDayEventsFirstThenByStartAndContinuedEventsOnLa
                     (e.from_before ? "<" : "") + (e.into_after ? ">" : ""));
   }
   EXPECT_THAT(third, ElementsAre("Trip<", "Point"));
-  EXPECT_EQ(DayNumber(1970, 1, 1), 0);
-  EXPECT_EQ(DayNumber(2026, 1, 31), 20484);
+  EXPECT_EQ(Day(1970, 1, 1), 0);
+  EXPECT_EQ(Day(2026, 1, 31), 20484);
 }
 
 TEST(IsKnownTimeZone, TakesTheSystemsZoneNamesOnly) {

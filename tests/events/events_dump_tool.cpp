@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/civil_days.h"
 #include "events/event_days.h"
 #include "modules/module.h"
 
@@ -38,8 +39,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: %s\n", module.error.c_str());
     return 1;
   }
-  const velm::EventsRead read = velm::ReadEventsWith(
-      *module.table, std::vector<std::string>(argv + 4, argv + argc), first, last);
+  const velm::EventsRead read =
+      velm::ReadEventsWith(*module.table, std::vector<std::string>(argv + 4, argv + argc),
+                           velm::DaysFromCivil(first.year, first.month, first.day),
+                           velm::DaysFromCivil(last.year, last.month, last.day));
   for (const std::string& warning : read.warnings) std::fprintf(stderr, "%s\n", warning.c_str());
   if (!read.error.empty()) {
     std::fprintf(stderr, "error: %s\n", read.error.c_str());

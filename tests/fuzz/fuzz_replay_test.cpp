@@ -16,6 +16,7 @@
 #include "../../fuzz/keys_editor_check.h"
 #include "../../fuzz/markdown_body_check.h"
 #include "../../fuzz/numbers_check.h"
+#include "calendar/civil_days.h"
 #include "events/event_days.h"
 #include "modules/module.h"
 #include "support/scratch.h"
@@ -100,7 +101,7 @@ TEST(FuzzChecks, EventsReaderCheckFindsBadMessagesAndOccurrences) {
     return t;
   };
   // The days 2026-03-01..2026-03-02.
-  const std::int64_t first = DayNumber(2026, 3, 1) * 86400;
+  const std::int64_t first = DaysFromCivil(2026, 3, 1) * 86400;
   const std::int64_t end = first + 2 * 86400;
   struct Row {
     const char* what;

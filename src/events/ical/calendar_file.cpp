@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "calendar/civil_days.h"
 #include "events/ical/content_lines.h"
 
 namespace velm::ical {
@@ -75,12 +76,7 @@ bool RealTime(std::string_view item) {
   const int year = Number(item.substr(0, 4));
   const int month = Number(item.substr(4, 2));
   const int day = Number(item.substr(6, 2));
-  constexpr std::array<int, 12> kLengths{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1 || day > kLengths[static_cast<std::size_t>(month - 1)]) {
-    return false;
-  }
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (month == 2 && day == 29 && !leap) return false;
+  if (month < 1 || month > 12 || day < 1 || day > DaysInCivilMonth(year, month)) return false;
   return !timed || (Number(item.substr(9, 2)) <= 23 && Number(item.substr(11, 2)) <= 59 &&
                     Number(item.substr(13, 2)) <= 60);
 }

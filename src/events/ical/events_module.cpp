@@ -80,7 +80,7 @@ int ReadEvents(const EventsRequest* request, const EventsSink* sink, char* error
     // libical reports through icalerrno and its components; it must never
     // abort the process over a file.
     icalerror_set_errors_are_fatal(0);
-    const DayRange range = DaysOf(request->first, request->last);
+    const DayRange range = DaysOf(request->first_day, request->last_day);
     for (std::size_t i = 0; i < request->source_count; ++i) {
       CalendarFile file;
       const std::string fault = ReadCalendarFile(

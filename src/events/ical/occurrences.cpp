@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "calendar/civil_days.h"
+
 namespace velm::ical {
 namespace {
 
@@ -32,29 +34,6 @@ std::string ShownTooOften() {
   return "it would be shown more than " + std::to_string(kMostPerDay) + " times a day";
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date (Hinnant's
-// days_from_civil).
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<int>(y - era * 400);                 // [0, 399]
-  const int doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;  // [0, 365]
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;            // [0, 146096]
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<int>(z - era * 146097);                    // [0, 146096]
-  const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-  const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
-  const int mp = (5 * doy + 2) / 153;                                     // [0, 11]
-  d = doy - (153 * mp + 2) / 5 + 1;                                       // [1, 31]
-  m = mp < 10 ? mp + 3 : mp - 9;                                          // [1, 12]
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0); }
 
 // The wall-clock seconds of a time's own fields.
@@ -71,7 +50,10 @@ std::int64_t Wall(const CivilTime& t) {
 icaltimetype FromWall(std::int64_t w, bool is_date, const icaltimezone* zone) {
   icaltimetype t = icaltime_null_time();
   const std::int64_t days = FloorDiv(w, kDay);
-  CivilFromDays(days, t.year, t.month, t.day);
+  const CivilDate date = CivilFromDays(days);
+  t.year = static_cast<int>(date.year);
+  t.month = date.month;
+  t.day = date.day;
   const auto seconds = static_cast<int>(w - days * kDay);
   if (is_date) {
     t.is_date = 1;
@@ -414,11 +396,8 @@ std::int64_t RawWall(icalproperty* property, icaltimetype (*get)(const icalprope
 
 }  // namespace
 
-DayRange DaysOf(const CivilTime& first, const CivilTime& last) {
-  DayRange range;
-  range.first = DaysFromCivil(first.year, first.month, first.day) * kDay;
-  range.end = (DaysFromCivil(last.year, last.month, last.day) + 1) * kDay;
-  return range;
+DayRange DaysOf(std::int64_t first, std::int64_t last) {
+  return {.first = first * kDay, .end = (last + 1) * kDay};
 }
 
 bool MayTouch(icalcomponent* event, const DayRange& range) {

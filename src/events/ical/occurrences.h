@@ -22,9 +22,9 @@ struct DayRange {
   bool empty() const { return end <= first; }
 };
 
-// Returns the range of the days first..last (inclusive; empty when last is
-// before first).
-DayRange DaysOf(const CivilTime& first, const CivilTime& last);
+// Returns the range of the days first..last (day numbers, inclusive; empty
+// when last is before first).
+DayRange DaysOf(std::int64_t first, std::int64_t last);
 
 // Returns false for a parsed VEVENT that cannot touch the range whatever its
 // zone: a single event days away from it, a rule that ended long before.
