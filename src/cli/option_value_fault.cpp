@@ -14,19 +14,17 @@ std::string ControlCharacterFault(int code, std::string_view value, const char* 
     const char32_t c = NextUtf8Character(value, i);
     char number[16] = {};
     const char* named = nullptr;
-    if ((c < 0x20 && c != '\t') || c == 0x7F ||
-        (c == kIllFormedUtf8 && byte >= 0x80 && byte <= 0x9F)) {
+    // A C1 control's byte alone is not UTF-8, but a terminal obeys it.
+    const bool c1_byte = c == kIllFormedUtf8 && byte >= 0x80 && byte <= 0x9F;
+    if (!c1_byte && (c == '\t' || c == kIllFormedUtf8 || !IsControlCharacter(c))) continue;
+    if (c1_byte || c < 0x80) {
       std::snprintf(number, sizeof number, "0x%02X", byte);
       named = Translate("the control character %s");
-    } else if (c >= 0x80 && c <= 0x9F) {
-      std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(c));
-      named = Translate("the control character %s");
-    } else if (c == 0x2028 || c == 0x2029) {
-      std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(c));
-      named = c == 0x2028 ? Translate("the line separator %s")
-                          : Translate("the paragraph separator %s");
     } else {
-      continue;
+      std::snprintf(number, sizeof number, "U+%04X", static_cast<unsigned>(c));
+      named = c == 0x2028   ? Translate("the line separator %s")
+              : c == 0x2029 ? Translate("the paragraph separator %s")
+                            : Translate("the control character %s");
     }
     return Translate("option %s holds %s (%s)",
                      {"'" + OptionName(code) + "'", FillMessage(named, {number}), Translate(what)});

@@ -29,10 +29,6 @@ const char* NamedEscape(char32_t c) {
   }
 }
 
-bool IsControl(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
-}
-
 }  // namespace
 
 std::string Quote(std::string_view text) {
@@ -45,7 +41,7 @@ std::string Quote(std::string_view text) {
       quoted += static_cast<char>(c);
     } else if (const char* named = NamedEscape(c); named != nullptr) {
       quoted += named;
-    } else if (c != kIllFormedUtf8 && !IsControl(c)) {
+    } else if (c != kIllFormedUtf8 && !IsControlCharacter(c)) {
       quoted.append(text.substr(start, i - start));
     } else {
       for (std::size_t j = start; j < i; ++j) {

@@ -15,10 +15,7 @@ constexpr std::string_view kEllipsis = "\u2026";
 constexpr std::string_view kEnDash = "\u2013";
 constexpr std::string_view kZeroWidthSpace = "\u200B";
 
-bool IsSpaceLike(char32_t c) {
-  return c == ' ' || c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 ||
-         c == 0x2029;
-}
+bool IsSpaceLike(char32_t c) { return c == ' ' || IsControlCharacter(c); }
 
 std::string Clock(const CivilTime& t) {
   return fmt::format(FMT_COMPILE("{:02}:{:02}"), t.hour, t.minute);

@@ -19,6 +19,14 @@ inline constexpr char32_t kIllFormedUtf8 = 0x110000;
 // i moves by one. i must be below text.size().
 char32_t NextUtf8Character(std::string_view text, std::size_t& i);
 
+// Returns whether a terminal or a reader takes the character for a control
+// or a line break: a C0 control (the tab too), DEL, a C1 control, U+2028 or
+// U+2029. The one rule for every text velm checks or cleans: option values,
+// quoted names, event texts and calendar messages.
+constexpr bool IsControlCharacter(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
 // Appends the UTF-8 form of the character (at most U+10FFFF).
 void AppendUtf8(std::string& out, char32_t c);
 

@@ -8,6 +8,7 @@
 #include "document/event_lines.h"
 #include "document/markdown_page.h"
 #include "document/markup.h"
+#include "language/names.h"
 
 namespace velm::pdf {
 
@@ -101,16 +102,8 @@ MonthPlan MonthPlanOf(const MonthPage& page) {
 MonthPlan OverviewMonthOf(const MonthPage& page) { return GridOf(page, page.names->header); }
 
 std::string LanguageTagOf(std::string_view locale) {
-  if (locale.empty()) {
-    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
-      const char* value = std::getenv(variable);
-      if (value != nullptr && *value != '\0') {
-        locale = value;
-        break;
-      }
-    }
-  }
-  std::string tag(locale.substr(0, locale.find_first_of(".@")));
+  const std::string chosen = ChosenTimeLocale(std::string(locale));
+  std::string tag = chosen.substr(0, chosen.find_first_of(".@"));
   if (tag == "C" || tag == "POSIX") return {};
   for (char& c : tag) {
     if (c == '_') c = '-';
