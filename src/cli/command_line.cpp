@@ -172,6 +172,13 @@ std::string WritePlanner(const Destination& destination, long first, long count,
     file.Abandon();
     return destination.Subject() + ": " + fault;
   }
+  if (!writer.cut_days().empty()) {
+    std::string days;
+    for (const std::string& day : writer.cut_days()) days += (days.empty() ? "" : ", ") + day;
+    ReportError(Translate(
+        "not every event fits its day's block; these days end with a line \"+N more\": %s",
+        {days}));
+  }
   file.Finish(pending, destination.name);
   return {};
 }

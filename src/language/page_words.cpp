@@ -40,6 +40,7 @@ PageWords LocalePageWords(std::string_view locale, const std::vector<std::string
   Translate(*catalog, words.journal_heading, 's');
   Translate(*catalog, words.week_line, 'd');
   Translate(*catalog, words.week_header, 0);
+  Translate(*catalog, words.more_events, 'd');
   return words;
 }
 

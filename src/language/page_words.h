@@ -20,6 +20,9 @@ struct PageWords {
   std::string week_line = PageWord("Week %d");
   // TRANSLATORS: the grid's week-number column: a short form of "week".
   std::string week_header = PageWord("Wk");
+  // TRANSLATORS: the planner's last line of a day whose events do not all
+  // fit on its page; %d is how many are left out.
+  std::string more_events = PageWord("+%d more");
 };
 
 // Returns the words in the language of the locale (a name as the C library

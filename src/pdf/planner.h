@@ -52,9 +52,13 @@ struct PlannerSheet {
   std::int32_t days_per_page = 0;  // the journal's, 1..kMostDaysPerPage
 };
 
+// A day's box in the grid. Its events' names stand in it as far as they
+// fit, the last line "+N" for the rest; a box too small for a line shows a
+// dot beside the day's number instead. A day without events has neither.
 struct PlannerCell {
-  std::int32_t day = 0;     // the day's number, 0 for a cell outside the month
-  std::int32_t marked = 0;  // 1: the day has events
+  std::int32_t day = 0;  // the day's number, 0 for a cell outside the month
+  const PlannerText* events = nullptr;  // "09:30 Dentist", one per event, in order
+  std::size_t event_count = 0;
 };
 
 // One week of the grid, in the page's column order.
@@ -63,13 +67,26 @@ struct PlannerRow {
   PlannerCell cells[7];
 };
 
-// A day of the journal, as it is to be shown.
+// What stands before a body line: nothing, or a box to tick.
+enum PlannerBox : std::int32_t { kNoBox = 0, kOpenBox = 1, kTickedBox = 2 };
+
+struct PlannerLine {
+  PlannerText text;         // without the box's own marks ("- [ ] ")
+  std::int32_t box = kNoBox;  // a PlannerBox
+};
+
+// A day of the journal, as it is to be shown. Its block of rows is as tall
+// as the sheet's share of a page, or as its heading, week line and body
+// lines need with one row to spare: never taller for its events, so that a
+// day stands on the same page whatever its calendar holds. The events fill
+// the rows between; those that do not fit give way to a "+N more" line
+// (the sink is told).
 struct PlannerDay {
   PlannerText heading;
   PlannerText week;                     // a "Week N" line under it, or empty
   const PlannerText* events = nullptr;  // one line per event, in order
   std::size_t event_count = 0;
-  const PlannerText* body = nullptr;  // the lines under each day
+  const PlannerLine* body = nullptr;  // the lines under each day
   std::size_t body_count = 0;
   PlannerText anchor;  // its destination, at its heading: "Day-2026-01-05"
   PlannerText date;    // its ISO date, the label of a page it starts
@@ -77,6 +94,7 @@ struct PlannerDay {
 
 struct PlannerMonth {
   PlannerText title;                 // "January 2000"
+  PlannerText more;                  // the journal's line for events left out: "+%d more"
   PlannerText week_header;           // the week column's header ("Wk"); empty: no column
   PlannerText header[7];             // the weekday names, in column order
   const PlannerRow* rows = nullptr;  // 4 to 6 weeks
@@ -117,6 +135,9 @@ struct PlannerSink {
   // Takes a text that holds characters no installed font has (drawn as
   // boxes): the first the planner meets, once.
   void (*unshown_text)(void* context, const char* text, std::size_t size) = nullptr;
+  // Takes the index of a day of the month being drawn (0 for its first)
+  // whose block shows only `shown` of its `count` events.
+  void (*day_cut)(void* context, std::size_t day, std::size_t shown, std::size_t count) = nullptr;
 };
 
 // How a call ended: an empty error (error[0] == 0) is success; otherwise

@@ -16,14 +16,20 @@
 namespace velm::pdf {
 
 struct GridCell {
-  int day = 0;          // the day's number, 0 for a cell outside the month
-  bool marked = false;  // the day has events
+  int day = 0;                        // the day's number, 0 for a cell outside the month
+  std::vector<std::string> events{};  // its events as the cell names them ("09:30 Dentist")
 };
 
 // One week of the grid, in the page's column order.
 struct GridRow {
   std::string week{};  // the week's number as shown; empty without week numbers
   std::array<GridCell, 7> cells{};
+};
+
+// A body line: its text, after the box it starts with if any.
+struct BodyLine {
+  std::string text{};
+  PlannerBox box = kNoBox;
 };
 
 // A day of the journal, as it is to be shown.
@@ -33,13 +39,14 @@ struct JournalDay {
   std::string heading{};              // the day's heading
   std::string week{};                 // a "Week N" line under it, or empty
   std::vector<std::string> events{};  // one line per event, in order
-  std::vector<std::string> body{};    // the lines under each day
+  std::vector<BodyLine> body{};       // the lines under each day
 };
 
 struct MonthPlan {
   std::string anchor{};                 // its grid page's destination: "Month-2026-01"
   std::string overview{};               // the destination of its overview page; empty: none
   std::string title{};                  // "January 2000"
+  std::string more = "+%d more";        // the line of events left out
   std::string week_header{};            // the week column's header ("Wk"); empty: no column
   std::array<std::string, 7> header{};  // the weekday names, in column order
   std::vector<GridRow> rows{};          // 4 to 6 weeks
@@ -61,7 +68,8 @@ class MonthView {
 
  private:
   std::vector<PlannerRow> rows_;
-  std::vector<PlannerText> lines_;  // every day's events and body lines
+  std::vector<PlannerText> texts_;  // every cell's and every day's events
+  std::vector<PlannerLine> lines_;  // every day's body lines
   std::vector<PlannerDay> days_;
   PlannerMonth month_;
 };
@@ -70,14 +78,26 @@ class MonthView {
 // title "January 2000", the header of the names' abbreviated weekdays ("Wk"
 // first with week numbers), each day's heading on one line, its "Week N"
 // line on the first day of a week with week numbers, its events' lines and
-// its body lines; the grid marks the days that have events. The month and
-// its days carry the Markdown page's anchors as their destinations
-// ("Month-2000-01", "Day-2000-01-01") and each day its ISO date.
+// its body lines (BodyLineOf); the grid names each day's events
+// (CellEventLine). The month and its days carry the Markdown page's anchors
+// as their destinations ("Month-2000-01", "Day-2000-01-01") and each day its
+// ISO date.
 MonthPlan MonthPlanOf(const MonthPage& page);
 
 // Returns the month as an overview shows it: the same title, destinations
 // and grid, the grid header's short names ("Su", "Mo"), no journal texts.
 MonthPlan OverviewMonthOf(const MonthPage& page);
+
+// Returns a body line as the journal draws it: "- [ ] " at its start is an
+// open box and "- [x] " or "- [X] " a ticked one, the text after it the
+// line's (a line of those five characters alone is a box without text);
+// any other line is its text.
+BodyLine BodyLineOf(std::string_view line);
+
+// Returns the event as a grid cell names it, its start and summary:
+// "09:30 Dentist", "… Night train" on a day after its first, "Holiday" all
+// day.
+std::string CellEventLine(const DayEvent& event);
 
 // Returns the language tag of a locale name ("ja_JP.UTF-8" gives "ja-JP",
 // "de_DE@euro" "de-DE"); for the empty name, that of the locale LC_ALL,

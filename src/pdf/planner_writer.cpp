@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "document/markdown_page.h"
 #include "modules/module.h"
 #include "pdf/planner_month.h"
 #include "pdf/planner_run.h"
@@ -30,12 +31,25 @@ void PlannerWriter::NoteUnshown(void* context, const char* text, std::size_t siz
   }
 }
 
+void PlannerWriter::NoteCut(void* context, std::size_t day, std::size_t, std::size_t) noexcept {
+  auto& writer = *static_cast<PlannerWriter*>(context);
+  try {
+    // The date as the day's anchor and destination name write it.
+    writer.cut_days_.push_back(
+        DayAnchor(writer.year_, writer.month_, static_cast<int>(day) + 1).substr(4));
+  } catch (const std::bad_alloc&) {
+    // The day goes unnamed; its page is right all the same.
+  }
+}
+
 std::string PlannerWriter::Open() {
   const OpenedTable<PlannerTable> module =
       OpenModuleTable<PlannerTable>("pdf", kPlannerInterfaceVersion, kPlannerPackage);
   if (module.table == nullptr) return module.error;
   table_ = module.table;
-  sink_ = {.context = this, .unshown_text = &PlannerWriter::NoteUnshown};
+  sink_ = {.context = this,
+           .unshown_text = &PlannerWriter::NoteUnshown,
+           .day_cut = &PlannerWriter::NoteCut};
   return {};
 }
 
@@ -85,6 +99,8 @@ std::string PlannerWriter::Write(const MonthPage& page) {
       written_ = 0;
     }
   }
+  year_ = page.year;
+  month_ = page.month;
   const MonthView view(plan);
   PlannerStatus status;
   table_->draw_month(planner_, &view.month(), &status);

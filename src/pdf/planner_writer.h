@@ -3,6 +3,7 @@
 // number of months is drawn in the same memory.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -60,6 +61,9 @@ class PlannerWriter {
   std::string Finish();
 
   int write_error() const { return write_error_; }
+  // The days of the pages written so far whose events did not all fit
+  // (drawn with a "+N more" line), as "2026-02-14", in order.
+  const std::vector<std::string>& cut_days() const { return cut_days_; }
   // A text that holds characters no installed font has, the first time the
   // module meets one (then empty again).
   std::string TakeUnshownText();
@@ -67,6 +71,8 @@ class PlannerWriter {
  private:
   std::string Take(const PlannerStatus& status);
   static void NoteUnshown(void* context, const char* text, std::size_t size) noexcept;
+  static void NoteCut(void* context, std::size_t day, std::size_t shown,
+                      std::size_t count) noexcept;
 
   const PlannerTable* table_ = nullptr;
   PlannerSink sink_{};
@@ -78,6 +84,9 @@ class PlannerWriter {
   std::vector<std::pair<std::string, std::size_t>> overviews_;
   std::size_t overview_ = 0;
   std::size_t written_ = 0;  // the months of the current overview page written
+  std::int32_t year_ = 0;  // the month being drawn
+  int month_ = 0;
+  std::vector<std::string> cut_days_;
 };
 
 }  // namespace velm::pdf

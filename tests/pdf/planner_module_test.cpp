@@ -44,7 +44,7 @@ MonthPlan February(bool mark_14th) {
     for (int c = 0; c < 7; ++c) row.cells[static_cast<std::size_t>(c)].day = week * 7 + c + 1;
     month.rows.push_back(row);
   }
-  month.rows[1].cells[6].marked = mark_14th;  // Saturday the 14th
+  if (mark_14th) month.rows[1].cells[6].events = {"09:00 Breakfast", "Valentine's Day"};
   for (int d = 1; d <= 28; ++d) month.days.push_back({.heading = "Day " + std::to_string(d)});
   month.days[13].events = {"09:00-10:00 Breakfast with a friend", "All day: Valentine's Day"};
   return month;
@@ -77,12 +77,15 @@ PlannerSettings SettingsFor(const char* paper, int fd) {
           .creation_date = {}};
 }
 
-// Draws the months into path on A4; returns the results of each call.
-std::vector<DrawResult> Draw(const std::string& path, const std::vector<MonthPlan>& months) {
+// Draws the months into path on the sheet (A4 by default); returns the
+// results of each call.
+std::vector<DrawResult> Draw(const std::string& path, const std::vector<MonthPlan>& months,
+                             const PlannerSheet* sheet = nullptr) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   Sink sink;
   PlannerStatus status;
-  const PlannerSettings settings = SettingsFor("a4", fd);
+  PlannerSettings settings = SettingsFor("a4", fd);
+  if (sheet != nullptr) settings.sheet = *sheet;
   Planner* planner = Table().begin(&settings, &sink.table, &status);
   std::vector<DrawResult> results{sink.Take(status)};
   for (const MonthPlan& month : months) {
@@ -96,8 +99,8 @@ std::vector<DrawResult> Draw(const std::string& path, const std::vector<MonthPla
   return results;
 }
 
-// The number of dark pixels of each column of the first page at 72 dpi.
-std::vector<int> InkByColumn(const testing::ScratchDir& dir, const std::string& pdf) {
+// The first page at 72 dpi in grey, a byte a pixel; its width.
+std::pair<std::string, int> Grey(const testing::ScratchDir& dir, const std::string& pdf) {
   const testing::VelmOutcome run = testing::RunShell(
       dir.path().string(), "pdftoppm -gray -r 72 -f 1 -l 1 -singlefile " + pdf + " page");
   std::istringstream pgm(dir.Read("page.pgm"));
@@ -105,12 +108,7 @@ std::vector<int> InkByColumn(const testing::ScratchDir& dir, const std::string& 
   int width = 0, height = 0, top = 0;
   pgm >> magic >> width >> height >> top;
   pgm.get();
-  const std::string pixels((std::istreambuf_iterator<char>(pgm)), {});
-  std::vector<int> ink(static_cast<std::size_t>(width));
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    ink[i % static_cast<std::size_t>(width)] += static_cast<unsigned char>(pixels[i]) < 128;
-  }
-  return ink;
+  return {std::string((std::istreambuf_iterator<char>(pgm)), {}), width};
 }
 
 TEST(PlannerModule, EventsFollowTheirDaysHeadingAndMarkTheirDay) {
@@ -132,29 +130,67 @@ TEST(PlannerModule, EventsFollowTheirDaysHeadingAndMarkTheirDay) {
   EXPECT_EQ(lines, (std::vector<std::string>{"February 2026", "Day 13", "Day 14",
                                              "09:00-10:00 Breakfast with a friend",
                                              "All day: Valentine's Day", "Day 15", "Day 16"}));
-  // The mark adds ink in the Saturday column only (A4's 12.7 mm margins,
-  // seven even columns).
-  const std::vector<int> marked = InkByColumn(dir, "marked.pdf");
-  const std::vector<int> plain = InkByColumn(dir, "plain.pdf");
+  // The events add ink in the Saturday column only (seven even columns
+  // between the sheet's margins); a pixel counts when its grey changes by
+  // half the range, not for the antialiasing of other cells' glyphs.
+  const auto [marked, width] = Grey(dir, "marked.pdf");
+  const std::string plain = Grey(dir, "plain.pdf").first;
   ASSERT_EQ(marked.size(), plain.size());
-  const double margin = 12.7 * 72 / 25.4;
-  const double saturday = margin + 6 * (static_cast<double>(marked.size()) - 2 * margin) / 7;
+  const PlannerSheet sheet = SettingsFor("a4", -1).sheet;
+  const double saturday =
+      sheet.margin_left + 6 * (sheet.width - sheet.margin_left - sheet.margin_right) / 7;
   int added_on_saturday = 0, changed_elsewhere = 0;
-  for (std::size_t x = 0; x < marked.size(); ++x) {
-    if (static_cast<double>(x) > saturday) {
-      added_on_saturday += marked[x] - plain[x];
-    } else {
-      changed_elsewhere += std::abs(marked[x] - plain[x]);
-    }
+  for (std::size_t i = 0; i < marked.size(); ++i) {
+    const int change = static_cast<unsigned char>(plain[i]) - static_cast<unsigned char>(marked[i]);
+    if (std::abs(change) < 128) continue;
+    const double x = static_cast<double>(i % static_cast<std::size_t>(width));
+    (x > saturday ? added_on_saturday : changed_elsewhere) += 1;
   }
   EXPECT_GE(added_on_saturday, 10);
+  EXPECT_EQ(changed_elsewhere, 0);
+}
+
+// On a sheet so flat that a grid cell has no room under its number for a
+// line of names, a day with events has a dot beside its number instead,
+// and no name is drawn.
+TEST(PlannerModule, ACellTooSmallForANameHasADot) {
+  VELM_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
+  testing::ScratchDir dir;
+  const PlannerSheet flat{.width = 595,
+                          .height = 190,
+                          .margin_left = 28,
+                          .margin_right = 28,
+                          .margin_top = 28,
+                          .margin_bottom = 28,
+                          .compact = 1,
+                          .days_per_page = 1};
+  for (const DrawResult& r : Draw(dir / "marked.pdf", {February(true)}, &flat)) {
+    EXPECT_EQ(r.error, "");
+  }
+  Draw(dir / "plain.pdf", {February(false)}, &flat);
+  const testing::VelmOutcome text =
+      testing::RunShell(dir.path().string(), "pdftotext -f 1 -l 1 marked.pdf -");
+  EXPECT_THAT(text.out, ::testing::HasSubstr("14"));
+  EXPECT_THAT(text.out, ::testing::Not(::testing::HasSubstr("Breakfast")));
+  const auto [marked, width] = Grey(dir, "marked.pdf");
+  const std::string plain = Grey(dir, "plain.pdf").first;
+  ASSERT_EQ(marked.size(), plain.size());
+  const double saturday = 28 + 6 * (595.0 - 56) / 7;
+  int added_on_saturday = 0, changed_elsewhere = 0;
+  for (std::size_t i = 0; i < marked.size(); ++i) {
+    const int change = static_cast<unsigned char>(plain[i]) - static_cast<unsigned char>(marked[i]);
+    if (std::abs(change) < 128) continue;
+    const double x = static_cast<double>(i % static_cast<std::size_t>(width));
+    (x > saturday && change > 0 ? added_on_saturday : changed_elsewhere) += 1;
+  }
+  EXPECT_GE(added_on_saturday, 4);
   EXPECT_EQ(changed_elsewhere, 0);
 }
 
 TEST(PlannerModule, UnshownTextIsReportedOnceByTheFirstCallThatMeetsIt) {
   testing::ScratchDir dir;
   MonthPlan month = February(false);
-  month.days[2].body = {"\U0010FFFD private"};
+  month.days[2].body = {{.text = "\U0010FFFD private"}};
   const std::vector<DrawResult> results = Draw(dir / "p.pdf", {February(false), month, month});
   ASSERT_EQ(results.size(), 5u);
   EXPECT_EQ(results[1].unshown_text, "");

@@ -98,6 +98,7 @@ struct Planner {
   std::string week_word = "Week";  // the journal's week lines: "Week 9"
   std::string calendar{};          // an iCalendar file for --events (in UTC), or none
   std::map<int, std::vector<std::string>> events{};  // the lines of each day's events
+  std::map<int, std::vector<std::string>> cells{};   // the names in each day's grid cell
 };
 
 // The journal lines of a day: its heading, its Week line (on day 1 and on
@@ -123,16 +124,29 @@ std::vector<std::string> DayLines(const Planner& p, sys_days d) {
   return lines;
 }
 
-// The grid's numbers as they read from left to right: each week's number
+// The grid's words as they read from left to right: each week's number
 // (with week numbers; at the right of a right-to-left grid), then the week's
-// days.
+// days, then the names in its cells, line by line.
 std::vector<std::string> GridNumbers(const Planner& p, year_month month) {
   std::vector<std::string> numbers;
   std::vector<std::string> week;
+  std::vector<int> week_days;
   const auto end_week = [&] {
     if (p.right_to_left) std::reverse(week.begin(), week.end());
     numbers.insert(numbers.end(), week.begin(), week.end());
+    for (std::size_t line = 0;; ++line) {
+      bool any = false;
+      for (const int day : week_days) {
+        const auto cell = p.cells.find(day);
+        if (cell == p.cells.end() || line >= cell->second.size()) continue;
+        any = true;
+        std::stringstream words(cell->second[line]);
+        for (std::string word; words >> word;) numbers.push_back(word);
+      }
+      if (!any) break;
+    }
     week.clear();
+    week_days.clear();
   };
   const weekday start = p.monday ? Monday : Sunday;
   for (sys_days d = sys_days(month / 1); year_month_day(d).month() == month.month(); d += days(1)) {
@@ -141,6 +155,7 @@ std::vector<std::string> GridNumbers(const Planner& p, year_month month) {
       week.push_back(std::to_string(IsoWeek(d)));
     }
     week.push_back(std::to_string(static_cast<unsigned>(year_month_day(d).day())));
+    week_days.push_back(static_cast<int>(static_cast<unsigned>(year_month_day(d).day())));
   }
   end_week();
   return numbers;
@@ -299,7 +314,10 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
                    "SUMMARY:Night train\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
        .events = {{14, {"Valentine's Day", "09:00\u201310:00 Breakfast (Caf\u00e9 Central)"}},
                   {27, {"22:00\u2013\u2026 Night train"}},
-                  {28, {"\u2026\u201302:00 Night train"}}}},
+                  {28, {"\u2026\u201302:00 Night train"}}},
+       .cells = {{14, {"Valentine's Day", "09:00 Breakfast"}},
+                 {27, {"22:00 Night train"}},
+                 {28, {"\u2026 Night train"}}}},
       {.what = "one day a page",
        .args = {"--days-per-page=1", "--paper=a4", "4", "2026"},
        .sheet = {"a4", 210 * kMm, 297 * kMm, 37, 1},

@@ -42,6 +42,7 @@ struct Canvas {
   cairo_t* cr = nullptr;
   PangoContext* pango = nullptr;
   Geometry geometry;
+  PlannerSink sink;          // the caller's, told of the days whose events are cut
   std::string unshown_text;  // the first text with characters no font has
 };
 

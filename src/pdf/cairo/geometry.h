@@ -23,6 +23,7 @@ struct Geometry {
   double title_size = 0;   // the grid page's title
   double header_size = 0;  // the weekday header
   double number_size = 0;  // a grid cell's day number
+  double cell_text_size = 0;  // the names of a cell's events
   double week_column = 0;  // the grid's week-number column, when shown
   double cell_padding = 0;
 
@@ -57,6 +58,7 @@ inline Geometry GeometryFor(const PlannerSheet& sheet) {
   g.title_size = small ? 18 : 24;
   g.header_size = small ? 8 : 10;
   g.number_size = small ? 10 : 12;
+  g.cell_text_size = small ? 7 : 8;
   g.week_column = small ? 18 : 26;
   g.cell_padding = small ? 3 : 4;
   g.running_size = small ? 8 : 9;

@@ -19,6 +19,33 @@ void StrokeLine(cairo_t* cr, double x0, double y0, double x1, double y1) {
   cairo_stroke(cr);
 }
 
+// Draws the names of the cell's events from top down to bottom, x being
+// the left of the width they take: as many as fit, the last line "+N" for
+// the rest. Returns false, drawing nothing, when not one line fits.
+bool DrawCellEvents(Canvas& canvas, const PlannerCell& cell, double x, double width, double top,
+                    double bottom, Align align) {
+  const double size = canvas.geometry.cell_text_size;
+  // The line height of the size, from a text laid out for it.
+  const double pitch = Text(canvas, "0", size, Weight::kRegular, width, Fit::kEllipsis)
+                           .line_height();
+  const std::size_t lines =
+      bottom > top ? static_cast<std::size_t>((bottom - top) / pitch) : std::size_t{0};
+  if (lines == 0) return false;
+  const std::size_t names = cell.event_count <= lines ? cell.event_count : lines - 1;
+  double y = top;
+  for (std::size_t e = 0; e < names; ++e, y += pitch) {
+    const Text name(canvas, View(cell.events[e]), size, Weight::kRegular, width, Fit::kEllipsis,
+                    align);
+    name.DrawLine(0, x, y + name.ascent());
+  }
+  if (names < cell.event_count) {
+    const Text more(canvas, "+" + std::to_string(cell.event_count - names), size, Weight::kBold,
+                    width, Fit::kEllipsis, align);
+    more.DrawLine(0, x, y + more.ascent());
+  }
+  return true;
+}
+
 }  // namespace
 
 void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
@@ -86,23 +113,28 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
     for (int c = 0; c < 7; ++c) {
       const PlannerCell& cell = row.cells[c];
       if (cell.day == 0) continue;
-      // The number at the cell's first corner, the dot after it; the whole
-      // cell goes to the day.
+      // The number at the cell's first corner; the events' names under it
+      // as far as they fit, else a dot after it; the whole cell goes to the
+      // day.
       const double left = column_left(c);
       if (cell.day <= static_cast<int>(month.day_count)) {
         LinkArea(cr, View(month.days[static_cast<std::size_t>(cell.day - 1)].anchor), left, top,
                  column, row_height);
       }
-      const Text number(canvas, std::to_string(cell.day), g.number_size, Weight::kBold,
-                        column - 2 * g.cell_padding, Fit::kEllipsis,
-                        rtl ? Align::kRight : Align::kStart);
+      const double inner = column - 2 * g.cell_padding;
+      const Align align = rtl ? Align::kRight : Align::kStart;
+      const Text number(canvas, std::to_string(cell.day), g.number_size, Weight::kBold, inner,
+                        Fit::kEllipsis, align);
       number.DrawLine(0, left + g.cell_padding, baseline);
-      if (cell.marked != 0) {
-        const double after = number.LineWidth(0) + radius * 2.5;
-        marks.push_back(
-            {rtl ? left + column - g.cell_padding - after : left + g.cell_padding + after,
-             baseline - g.number_size * 0.35});
+      if (cell.event_count == 0) continue;
+      if (DrawCellEvents(canvas, cell, left + g.cell_padding, inner,
+                         baseline + g.number_size * 0.3, top + row_height - g.cell_padding,
+                         align)) {
+        continue;
       }
+      const double after = number.LineWidth(0) + radius * 2.5;
+      marks.push_back({rtl ? left + column - g.cell_padding - after : left + g.cell_padding + after,
+                       baseline - g.number_size * 0.35});
     }
   }
 

@@ -1,8 +1,9 @@
 // The month's grid page: the title centred at the top, the weekday header,
 // then a box per day in weeks that fill the rest of the sheet, seven even
 // columns (and a narrow week-number column at the left when the month has
-// one). A day's number stands at the top left of its box; a day with events
-// has a dot beside it.
+// one). A day's number stands at the top left of its box; under it the
+// names of the day's events, as many as fit and then "+N" for the others,
+// or, in a box too small for a line of them, a dot beside the number.
 #pragma once
 
 #include "pdf/cairo/canvas.h"

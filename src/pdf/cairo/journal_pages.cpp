@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/cairo/links.h"
@@ -13,8 +15,8 @@ constexpr double kRuleGrey = 0.62;  // the rows' rules
 constexpr double kQuietGrey = 0.4;  // the running title and the week lines
 
 // kContinued: the day's heading again, quieter, at the top of a page its
-// block runs on to.
-enum class Style { kHeading, kContinued, kWeek, kEvent, kBody };
+// block runs on to; kMore: the line that counts the events left out.
+enum class Style { kHeading, kContinued, kWeek, kEvent, kMore, kBody };
 
 // One row of a day's block that holds text: a line of one of its texts.
 struct TextRow {
@@ -22,7 +24,33 @@ struct TextRow {
   int line;
   Style style;
   bool right_to_left;
+  std::int32_t box = kNoBox;  // a body line's box, drawn on its first line
 };
+
+// The side of a box to tick, as a share of the text size.
+constexpr double kBoxShare = 0.8;
+
+// Returns the pattern with its "%d" replaced by the number.
+std::string Filled(std::string_view pattern, std::size_t number) {
+  const std::size_t at = pattern.find("%d");
+  if (at == std::string_view::npos) return std::string(pattern);
+  return std::string(pattern.substr(0, at)) + std::to_string(number) +
+         std::string(pattern.substr(at + 2));
+}
+
+// Draws a body line's box to tick, its bottom on the baseline, at x (its
+// left side); ticked, with a check mark in it.
+void DrawBox(cairo_t* cr, double x, double baseline, double side, bool ticked) {
+  cairo_set_line_width(cr, side * 0.09);
+  cairo_rectangle(cr, x, baseline - side, side, side);
+  cairo_stroke(cr);
+  if (!ticked) return;
+  cairo_set_line_width(cr, side * 0.14);
+  cairo_move_to(cr, x + side * 0.2, baseline - side * 0.5);
+  cairo_line_to(cr, x + side * 0.42, baseline - side * 0.22);
+  cairo_line_to(cr, x + side * 0.82, baseline - side * 0.8);
+  cairo_stroke(cr);
+}
 
 // The pages being filled: the row the next one goes to, and whether a page
 // is open.
@@ -61,7 +89,8 @@ class RowCursor {
     const double bottom = g.rows_top() + (row_ + 1) * g.row_pitch;
     const bool heading =
         text && (text->style == Style::kHeading || text->style == Style::kContinued);
-    const bool quiet = text && (text->style == Style::kWeek || text->style == Style::kContinued);
+    const bool quiet = text && (text->style == Style::kWeek || text->style == Style::kContinued ||
+                                text->style == Style::kMore);
     // The day's heading is its destination. The running title's band and
     // the headings go back to the month's grid: one link over the band and
     // the first row (a heading), one over each heading row below it.
@@ -78,17 +107,26 @@ class RowCursor {
     if (text) {
       const double grey = quiet ? kQuietGrey : 0;
       cairo_set_source_rgb(cr, grey, grey, grey);
-      // An event's lines stand beside a bullet, at the right of a
-      // right-to-left one.
+      // An event's lines stand beside a bullet, and a task's beside its
+      // box, at the right of a right-to-left one; the count of the events
+      // left out in the events' column.
+      const double baseline = bottom - g.row_pitch * 0.25;
       const bool event = text->style == Style::kEvent;
-      const double indent = event && !text->right_to_left ? g.text_size * 1.2 : 0;
+      const bool boxed = text->box != kNoBox;
+      const bool indented = event || boxed || text->style == Style::kMore;
+      const double indent = indented && !text->right_to_left ? g.text_size * 1.2 : 0;
       if (event && text->line == 0) {
         const double inset = g.text_size * 0.4;
         cairo_arc(cr, text->right_to_left ? g.right() - inset : g.left() + inset,
-                  bottom - g.row_pitch * 0.25 - g.text_size * 0.3, g.text_size * 0.18, 0, 2 * M_PI);
+                  baseline - g.text_size * 0.3, g.text_size * 0.18, 0, 2 * M_PI);
         cairo_fill(cr);
       }
-      text->text->DrawLine(text->line, g.left() + indent, bottom - g.row_pitch * 0.25);
+      if (boxed && text->line == 0) {
+        const double side = g.text_size * kBoxShare;
+        DrawBox(cr, text->right_to_left ? g.right() - side - g.text_size * 0.1 : g.left(), baseline,
+                side, text->box == kTickedBox);
+      }
+      text->text->DrawLine(text->line, g.left() + indent, baseline);
     }
     const double grey = heading && !quiet ? 0 : kRuleGrey;
     cairo_set_source_rgb(cr, grey, grey, grey);
@@ -122,31 +160,63 @@ class RowCursor {
 void DrawJournalPages(Canvas& canvas, const PlannerMonth& month) {
   const Geometry& g = canvas.geometry;
   const double width = g.right() - g.left();
-  const double event_width = width - g.text_size * 1.2;
+  const double indented_width = width - g.text_size * 1.2;
   RowCursor cursor(canvas, month);
   for (std::size_t d = 0; d < month.day_count; ++d) {
     const PlannerDay& day = month.days[d];
-    // The day's texts, laid out, then the rows they fill.
+    // The day's texts, laid out (none moves once made), then the rows they
+    // fill: the heading's and week line's, the events', the body lines'.
     std::vector<Text> texts;
-    texts.reserve(2 + day.event_count + day.body_count);
-    std::vector<TextRow> rows;
-    const auto add = [&](PlannerText text, double size, Weight weight, double text_width,
-                         Style style) {
-      texts.emplace_back(canvas, View(text), size, weight, text_width, Fit::kWrap);
-      const bool rtl = texts.back().right_to_left();
-      for (int i = 0; i < texts.back().line_count(); ++i) {
-        rows.push_back({&texts.back(), i, style, rtl});
-      }
+    texts.reserve(3 + day.event_count + day.body_count);
+    const auto lay_out = [&](std::string_view text, double size, Weight weight,
+                             double text_width) -> const Text& {
+      return texts.emplace_back(canvas, text, size, weight, text_width, Fit::kWrap);
     };
-    add(day.heading, g.heading_size, Weight::kBold, width, Style::kHeading);
-    if (day.week.size != 0) add(day.week, g.text_size, Weight::kRegular, width, Style::kWeek);
-    for (std::size_t e = 0; e < day.event_count; ++e) {
-      add(day.events[e], g.text_size, Weight::kRegular, event_width, Style::kEvent);
+    const auto add = [](std::vector<TextRow>& rows, const Text& text, Style style,
+                        std::int32_t box = kNoBox) {
+      const bool rtl = text.right_to_left();
+      for (int i = 0; i < text.line_count(); ++i) rows.push_back({&text, i, style, rtl, box});
+    };
+    std::vector<TextRow> rows, events, body;
+    add(rows, lay_out(View(day.heading), g.heading_size, Weight::kBold, width), Style::kHeading);
+    if (day.week.size != 0) {
+      add(rows, lay_out(View(day.week), g.text_size, Weight::kRegular, width), Style::kWeek);
     }
     for (std::size_t b = 0; b < day.body_count; ++b) {
-      add(day.body[b], g.text_size, Weight::kRegular, width, Style::kBody);
+      const PlannerLine& line = day.body[b];
+      const bool boxed = line.box != kNoBox;
+      add(body,
+          lay_out(View(line.text), g.text_size, Weight::kRegular, boxed ? indented_width : width),
+          Style::kBody, line.box);
     }
-    const int block = std::max(g.rows_per_day, static_cast<int>(rows.size()) + 1);
+    // The block's height comes of the dates and options alone (heading,
+    // week line, body lines); the events take the rows left in it, and
+    // when they need more, the last of them counts those left out.
+    const int fixed = static_cast<int>(rows.size() + body.size());
+    const int block = std::max(g.rows_per_day, fixed + 1);
+    const std::size_t room = static_cast<std::size_t>(block - fixed);
+    std::size_t shown = 0;
+    for (std::size_t e = 0; e < day.event_count; ++e) {
+      const Text& text =
+          lay_out(View(day.events[e]), g.text_size, Weight::kRegular, indented_width);
+      const std::size_t lines = static_cast<std::size_t>(text.line_count());
+      // An event with others after it leaves a row free: for the next one,
+      // or for the count when the next does not fit.
+      const bool last = e + 1 == day.event_count;
+      if (events.size() + lines + (last ? 0 : 1) > room) break;
+      add(events, text, Style::kEvent);
+      ++shown;
+    }
+    if (shown < day.event_count) {
+      const Text& more = lay_out(Filled(View(month.more), day.event_count - shown), g.text_size,
+                                 Weight::kRegular, indented_width);
+      events.push_back({&more, 0, Style::kMore, more.right_to_left()});
+      if (canvas.sink.day_cut != nullptr) {
+        canvas.sink.day_cut(canvas.sink.context, d, shown, day.event_count);
+      }
+    }
+    rows.insert(rows.end(), events.begin(), events.end());
+    rows.insert(rows.end(), body.begin(), body.end());
     cursor.StartDay(day);
     cursor.Reserve(block);
     // A block taller than a page repeats its heading on each page it runs

@@ -67,7 +67,7 @@ void DrawSmallMonth(Canvas& canvas, const PlannerMonth& month, double left, doub
       const PlannerCell& cell = week.cells[c];
       if (cell.day == 0) continue;
       const Text number(canvas, std::to_string(cell.day), size,
-                        cell.marked != 0 ? Weight::kBold : Weight::kRegular, column, Fit::kEllipsis,
+                        cell.event_count != 0 ? Weight::kBold : Weight::kRegular, column, Fit::kEllipsis,
                         Align::kCentre);
       number.DrawLine(0, column_left(c), y + row * 0.7);
       if (cell.day <= static_cast<int>(month.day_count)) {

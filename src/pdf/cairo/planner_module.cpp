@@ -120,6 +120,7 @@ Planner* Begin(const PlannerSettings* settings, const PlannerSink* sink, Planner
     planner->canvas.cr = planner->cr.get();
     planner->canvas.pango = planner->pango.get();
     planner->canvas.geometry = GeometryFor(settings->sheet);
+    planner->canvas.sink = planner->sink;
     Report(*planner, *status);
   });
   if (!begun || Failed(*status)) return nullptr;
