@@ -30,6 +30,7 @@ std::string Number(double value) {
 }  // namespace
 
 void MarkDestination(cairo_t* cr, std::string_view name, double x, double y) {
+  if (name.empty()) return;
   std::string attributes = "name=";
   AppendQuoted(attributes, name);
   attributes += " x=" + Number(x) + " y=" + Number(y);

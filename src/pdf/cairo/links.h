@@ -13,7 +13,7 @@ namespace velm::pdf {
 
 // Marks the point (x, y) of the current page, in the page's coordinates
 // (from its top left), as the destination `name`. A failure (a name given
-// twice) stays in the cairo context.
+// twice) stays in the cairo context. Does nothing for an empty name.
 void MarkDestination(cairo_t* cr, std::string_view name, double x, double y);
 
 // Makes the rectangle of the current page a link to the destination
