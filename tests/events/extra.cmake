@@ -20,3 +20,12 @@ if(VELM_SYSTEM_PYTHON)
                    --fixtures ${CMAKE_CURRENT_LIST_DIR}/oracle)
   set_tests_properties(events_khal PROPERTIES SKIP_RETURN_CODE 77)
 endif()
+
+# Times the clocks skip or show twice, against dateutil and zoneinfo.
+if(VELM_SYSTEM_PYTHON)
+  add_test(NAME events_dst_oracle
+           COMMAND ${VELM_SYSTEM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/dst_oracle_test.py
+                   --velm $<TARGET_FILE:velm>
+                   --fixtures ${CMAKE_CURRENT_LIST_DIR}/dst)
+  set_tests_properties(events_dst_oracle PROPERTIES SKIP_RETURN_CODE 77)
+endif()

@@ -48,6 +48,7 @@ int ReadEvents(const EventsRequest* request, const EventsSink* sink, char* error
     // abort the process over a file.
     icalerror_set_errors_are_fatal(0);
     const DayRange range = DaysOf(request->first_day, request->last_day);
+    ReadBudget budget = BudgetFor(range);
     for (std::size_t i = 0; i < request->source_count; ++i) {
       CalendarFile file;
       const std::string fault = ReadCalendarFile(
@@ -57,7 +58,7 @@ int ReadEvents(const EventsRequest* request, const EventsSink* sink, char* error
         CopyError(fault, error, error_size);
         return 1;
       }
-      GiveOccurrences(file, range, *sink);
+      GiveOccurrences(file, range, *sink, budget);
       for (const std::string& warning : file.warnings) {
         const std::string line = ControlsAsQuestionMarks(warning);
         sink->warn(sink->context, line.data(), line.size());

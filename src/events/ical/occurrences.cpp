@@ -18,10 +18,6 @@ constexpr std::int64_t kDay = 86400;
 // Two zones' clocks differ by at most 26 hours, so a window widened by two
 // days on either side holds every instance that can touch the days.
 constexpr std::int64_t kMargin = 2 * kDay;
-// A rule that cannot seek (one with COUNT, which counts from the start) is
-// followed from its start; one that must be followed this often before the
-// days is not placed.
-constexpr long kMostStepsBefore = 100'000;
 // An instance more often than every five minutes, all day: a rule no page
 // can show, whose occurrences would only fill memory. The same bound holds
 // for what one event shows: its instances on the days shown, each counted
@@ -29,6 +25,21 @@ constexpr long kMostStepsBefore = 100'000;
 // rules, or long instances that overlap, could fill a month's pages with
 // millions of lines from a file of a few lines).
 constexpr int kMostPerDay = 288;
+// What all events of a read show together, on average a day.
+constexpr std::int64_t kMostLinesPerDay = 1000;
+// libical follows a rule by trying each period of its frequency (each
+// second of a SECONDLY rule) and each value its BY lists expand to, however
+// far apart the instances are; a rule that never matches is tried up to its
+// end. The tries one rule may take: one a minute over the days it is
+// followed for, and never fewer than kLeastStepsPerEvent (a counted rule is
+// followed from its start); all events of a read together take at most
+// kMostSteps, about a second of libical's work.
+constexpr std::int64_t kStepsPerDay = 1440;
+constexpr std::int64_t kLeastStepsPerEvent = 100'000;
+constexpr std::int64_t kMostSteps = 600'000;
+// Events left out by a bound of the whole read are named up to this many a
+// file; one more line counts the rest.
+constexpr int kMostNamed = 10;
 
 std::string ShownTooOften() {
   return "it would be shown more than " + std::to_string(kMostPerDay) + " times a day";
@@ -68,19 +79,50 @@ icaltimetype FromWall(std::int64_t w, bool is_date, const icaltimezone* zone) {
 
 bool IsZoned(const icaltimetype& t) { return !t.is_date && t.zone != nullptr; }
 
+// The offset from UTC, in seconds, of the zone's clocks at the UTC second.
+int OffsetAt(const icaltimezone* zone, std::int64_t utc) {
+  icaltimetype t = FromWall(utc, false, icaltimezone_get_utc_timezone());
+  int is_daylight = 0;
+  return icaltimezone_get_utc_offset_of_utc_time(const_cast<icaltimezone*>(zone), &t,
+                                                 &is_daylight);
+}
+
+// The UTC second of a zoned time. A wall-clock time that the zone's clocks
+// show twice (the hour they are set back over) is the first of the two; one
+// they skip (the hour they are set forward over) is read with the offset
+// before the change, so 02:30 on a night the clocks go from 02:00 to 03:00
+// is 03:30.
+std::int64_t UtcOf(const icaltimetype& t) {
+  const std::int64_t wall = Wall(t);
+  if (t.zone == icaltimezone_get_utc_timezone()) return wall;
+  // The offsets a day either side of the time hold on either side of any
+  // change near it.
+  const int before = OffsetAt(t.zone, wall - kDay);
+  const int after = OffsetAt(t.zone, wall + kDay);
+  std::int64_t first = std::numeric_limits<std::int64_t>::max();
+  for (const int offset : {before, after}) {
+    const std::int64_t utc = wall - offset;
+    if (utc + OffsetAt(t.zone, utc) == wall) first = std::min(first, utc);
+  }
+  return first != std::numeric_limits<std::int64_t>::max() ? first : wall - before;
+}
+
+// The time as the clocks of another zone show it.
+icaltimetype InZone(const icaltimetype& t, const icaltimezone* zone) {
+  const std::int64_t utc = UtcOf(t);
+  return FromWall(utc + OffsetAt(zone, utc), false, zone);
+}
+
 // An instance's identity: dates and floating times by their fields, zoned
 // times by the UTC second.
-std::int64_t Key(const icaltimetype& t) {
-  if (IsZoned(t)) return static_cast<std::int64_t>(icaltime_as_timet_with_zone(t, t.zone));
-  return Wall(t);
-}
+std::int64_t Key(const icaltimetype& t) { return IsZoned(t) ? UtcOf(t) : Wall(t); }
 
 // The time as the shown zone (TZ) reads it; dates and floating times as
 // they are.
 CivilTime Shown(const icaltimetype& t) {
   CivilTime c;
   if (IsZoned(t)) {
-    const time_t utc = icaltime_as_timet_with_zone(t, t.zone);
+    const auto utc = static_cast<time_t>(UtcOf(t));
     struct tm local {};
     localtime_r(&utc, &local);
     c.year = local.tm_year + 1900;
@@ -140,58 +182,178 @@ bool Resolve(icalproperty* property, icaltimetype& t, const CalendarFile& file,
   return true;
 }
 
+int Listed(const short* list, int size) {
+  int n = 0;
+  while (n < size && list[n] != ICAL_RECURRENCE_ARRAY_MAX) ++n;
+  return n;
+}
+
+// Returns true for a rule some of whose periods may hold no instance: one
+// with a BY list that limits (a month, a day, an hour of a finer rule) or
+// picks (BYSETPOS) rather than only expands.
+bool MaySkipPeriods(const icalrecurrencetype& r) {
+  return Listed(r.by_month, ICAL_BY_MONTH_SIZE) > 0 ||
+         Listed(r.by_month_day, ICAL_BY_MONTHDAY_SIZE) > 0 ||
+         Listed(r.by_year_day, ICAL_BY_YEARDAY_SIZE) > 0 ||
+         Listed(r.by_week_no, ICAL_BY_WEEKNO_SIZE) > 0 || Listed(r.by_day, ICAL_BY_DAY_SIZE) > 0 ||
+         Listed(r.by_set_pos, ICAL_BY_SETPOS_SIZE) > 0 ||
+         (r.freq <= ICAL_HOURLY_RECURRENCE && Listed(r.by_hour, ICAL_BY_HOUR_SIZE) > 0) ||
+         (r.freq <= ICAL_MINUTELY_RECURRENCE && Listed(r.by_minute, ICAL_BY_MINUTE_SIZE) > 0) ||
+         (r.freq == ICAL_SECONDLY_RECURRENCE && Listed(r.by_second, ICAL_BY_SECOND_SIZE) > 0);
+}
+
+constexpr std::int64_t kPeriod[] = {1, 60, 3600, kDay, 7 * kDay, 28 * kDay, 365 * kDay};
+
+bool HasFrequency(const icalrecurrencetype& r) {
+  return r.freq >= ICAL_SECONDLY_RECURRENCE && r.freq <= ICAL_YEARLY_RECURRENCE;
+}
+
+// Returns the most values the rule's BY lists expand one of its periods to.
+std::int64_t PerPeriod(const icalrecurrencetype& r) {
+  std::int64_t per_period = 1;
+  const auto expands = [&](int listed, icalrecurrencetype_frequency unit) {
+    if (r.freq > unit) per_period *= std::max(1, listed);
+  };
+  expands(Listed(r.by_second, ICAL_BY_SECOND_SIZE), ICAL_SECONDLY_RECURRENCE);
+  expands(Listed(r.by_minute, ICAL_BY_MINUTE_SIZE), ICAL_MINUTELY_RECURRENCE);
+  expands(Listed(r.by_hour, ICAL_BY_HOUR_SIZE), ICAL_HOURLY_RECURRENCE);
+  const bool by_days = Listed(r.by_day, ICAL_BY_DAY_SIZE) > 0 ||
+                       Listed(r.by_month_day, ICAL_BY_MONTHDAY_SIZE) > 0 ||
+                       Listed(r.by_year_day, ICAL_BY_YEARDAY_SIZE) > 0 ||
+                       Listed(r.by_week_no, ICAL_BY_WEEKNO_SIZE) > 0;
+  if (r.freq == ICAL_WEEKLY_RECURRENCE && by_days) per_period *= 7;
+  if (r.freq == ICAL_MONTHLY_RECURRENCE && by_days) per_period *= 31;
+  if (r.freq == ICAL_YEARLY_RECURRENCE) {
+    per_period *= by_days ? 366 : std::max(1, Listed(r.by_month, ICAL_BY_MONTH_SIZE));
+  }
+  return per_period;
+}
+
+// Returns the most tries libical takes to follow the rule over the
+// wall-clock seconds [from, to): each period of its frequency there (and
+// one on either side), times the values its BY lists expand each period to.
+std::int64_t StepsOver(const icalrecurrencetype& r, std::int64_t from, std::int64_t to) {
+  if (!HasFrequency(r)) return 1;
+  const std::int64_t interval = std::max<std::int64_t>(1, r.interval);
+  std::int64_t periods = std::max<std::int64_t>(0, to - from) / (kPeriod[r.freq] * interval) + 2;
+  // A counted rule whose every period holds an instance ends after its
+  // count of periods, wherever the days are.
+  if (r.count > 0 && !MaySkipPeriods(r)) periods = std::min<std::int64_t>(periods, r.count + 2);
+  return periods * PerPeriod(r);
+}
+
+// Returns true for a rule with an instance in every period that repeats
+// more than kMostPerDay times a day (a counted one more than that in all).
+bool RepeatsTooOften(const icalrecurrencetype& r) {
+  if (!HasFrequency(r) || r.freq >= ICAL_DAILY_RECURRENCE || MaySkipPeriods(r)) return false;
+  const std::int64_t interval = std::max<std::int64_t>(1, r.interval);
+  std::int64_t per_day = std::max<std::int64_t>(1, kDay / (kPeriod[r.freq] * interval));
+  if (r.count > 0) per_day = std::min<std::int64_t>(per_day, r.count);
+  return per_day * PerPeriod(r) > kMostPerDay;
+}
+
+std::string RepeatsTooOften() {
+  return "its rule repeats more than " + std::to_string(kMostPerDay) + " times a day";
+}
+
+// The tries the event being placed and the whole read have left.
+struct Steps {
+  std::int64_t event = 0;
+  std::int64_t& read;
+};
+
+enum class Followed {
+  kYes,
+  kLeftOut,   // the rule is refused, or too costly for one event: see the fault
+  kOverRead,       // the read has no tries left for it
+  kOverReadLines,  // the read has no lines left for it
+};
+
 // The instances of a rule whose wall-clock start lies in [low, high), in
-// the zone of start, added to out. Returns false with the reason for a rule
-// that cannot be placed, or one that would make out hold more than most.
-bool FollowRule(const icalrecurrencetype& rule, const icaltimetype& start, std::int64_t low,
-                std::int64_t high, std::size_t most, std::vector<icaltimetype>& out,
-                std::string& fault) {
-  RuleIterator it(icalrecur_iterator_new(rule, start));
+// the zone of start, added to out. Every rule is ended at high, and one that
+// can seek starts at low; the tries that takes are charged to steps before
+// libical takes them. Returns kLeftOut with the reason for a rule that
+// cannot be placed, would make out hold more than most, or would take more
+// tries than the event has left; kOverRead for one that would take more
+// tries than the read has left, kOverReadLines for one that would make out
+// hold more than read_most.
+Followed FollowRule(icalrecurrencetype rule, const icaltimetype& start, std::int64_t low,
+                    std::int64_t high, std::size_t most, std::size_t read_most, Steps& steps,
+                    std::vector<icaltimetype>& out, std::string& fault) {
+  // The rule is followed on the wall clock of its start, its zone set on
+  // each instance after: libical's iterator, given the zone, carries the
+  // hour a skipped time is moved to into every later instance.
+  icaltimetype wall_start = start;
+  wall_start.zone = nullptr;
+  if (!icaltime_is_null_time(rule.until)) {
+    if (IsZoned(rule.until) && IsZoned(start)) rule.until = InZone(rule.until, start.zone);
+    rule.until.zone = nullptr;
+  }
+  // libical tries period after period until it finds an instance or passes
+  // the rule's end, however far that is: the rule ends with the days.
+  const icaltimetype end = FromWall(high, start.is_date, nullptr);
+  if (icaltime_is_null_time(rule.until) || icaltime_compare(rule.until, end) > 0) {
+    rule.until = end;
+  } else if (Wall(rule.until) < low) {
+    return Followed::kYes;  // it ended before the days
+  }
+  RuleIterator it(icalrecur_iterator_new(rule, wall_start));
   if (!it) {
     fault = "libical cannot follow its rule";
-    return false;
+    return Followed::kLeftOut;
   }
-  if (rule.count == 0 && Wall(start) < low) {
+  std::int64_t from = Wall(start);
+  if (rule.count == 0 && from < low) {
     // Seek to the window; libical refuses a seek for some rules, which are
     // then followed from their start.
-    if (icalrecur_iterator_set_start(it.get(), FromWall(low, start.is_date, start.zone)) == 0) {
-      it.reset(icalrecur_iterator_new(rule, start));
+    if (icalrecur_iterator_set_start(it.get(), FromWall(low, start.is_date, nullptr)) != 0) {
+      from = low;
+    } else {
+      it.reset(icalrecur_iterator_new(rule, wall_start));
       if (!it) {
         fault = "libical cannot follow its rule";
-        return false;
+        return Followed::kLeftOut;
       }
     }
   }
-  long steps = 0;
+  const std::int64_t cost = StepsOver(rule, from, high);
+  if (RepeatsTooOften(rule)) {
+    fault = RepeatsTooOften();
+    return Followed::kLeftOut;
+  }
+  if (cost > steps.event) {
+    fault = "libical would try more than " + std::to_string(steps.event) +
+            " times to follow its rules over the days shown";
+    return Followed::kLeftOut;
+  }
+  if (cost > steps.read) return Followed::kOverRead;
+  steps.event -= cost;
+  steps.read -= cost;
+
   std::int64_t day = std::numeric_limits<std::int64_t>::min();
   int on_day = 0;
   for (icaltimetype t = icalrecur_iterator_next(it.get()); !icaltime_is_null_time(t);
        t = icalrecur_iterator_next(it.get())) {
     const std::int64_t w = Wall(t);
     if (w >= high) break;
+    if (!t.is_date) t.zone = start.zone;
     if (const std::int64_t d = FloorDiv(w, kDay); d != day) {
       day = d;
       on_day = 0;
     }
     if (++on_day > kMostPerDay) {
-      fault = "its rule repeats more than " + std::to_string(kMostPerDay) + " times a day";
-      return false;
+      fault = RepeatsTooOften();
+      return Followed::kLeftOut;
     }
-    if (w < low) {
-      if (++steps > kMostStepsBefore) {
-        fault = "its rule must be followed more than " + std::to_string(kMostStepsBefore) +
-                " times before the first day shown";
-        return false;
-      }
-      continue;
-    }
+    if (w < low) continue;
     if (out.size() >= most) {
       fault = ShownTooOften();
-      return false;
+      return Followed::kLeftOut;
     }
+    if (out.size() >= read_most) return Followed::kOverReadLines;
     out.push_back(t);
   }
-  return true;
+  return Followed::kYes;
 }
 
 struct Instance {
@@ -202,27 +364,63 @@ struct Instance {
 
 class EventPlacer {
  public:
-  EventPlacer(CalendarFile& file, const DayRange& range, const EventsSink& sink)
-      : file_(file), range_(range), sink_(sink) {}
+  EventPlacer(CalendarFile& file, const DayRange& range, const EventsSink& sink,
+              ReadBudget& budget)
+      : file_(file), range_(range), sink_(sink), budget_(budget) {}
 
   // Registers the moved and cancelled instances of every series.
   void NoteOverrides();
   void Place(const CalendarEvent& event);
+  // Counts the events left out by the read's bounds beyond the ones named.
+  void Finish();
 
  private:
+  // The bounds of the whole read.
+  enum Bound { kReadSteps, kReadLines, kBounds };
+
   void Warn(const CalendarEvent& event, const std::string& why) {
     file_.warnings.push_back(file_.name + ":" + std::to_string(event.line) + ": the event " +
                              Quoted(component_) + " is left out: " + why);
   }
+  void Warn(const CalendarEvent& event, Bound bound);
   bool Time(icalproperty* property, icaltimetype t, icaltimetype& out, const CalendarEvent& event);
   void Place(const CalendarEvent& event, icalcomponent* c);
 
   CalendarFile& file_;
   const DayRange& range_;
   const EventsSink& sink_;
+  ReadBudget& budget_;
   std::map<std::string, std::set<std::int64_t>, std::less<>> overridden_;  // by UID
+  struct Unnamed {
+    int count = 0;  // events left out by the bound, named or not
+    long line = 0;  // where the first unnamed one begins
+  };
+  Unnamed left_out_[kBounds];
   icalcomponent* component_ = nullptr;                                     // the event being placed
 };
+
+std::string BoundReason(int bound) {
+  return bound == 0 ? "the events read before it took the " + std::to_string(kMostSteps) +
+                          " tries libical may make for one read"
+                    : "the events read before it fill the days shown with " +
+                          std::to_string(kMostLinesPerDay) + " lines a day";
+}
+
+void EventPlacer::Warn(const CalendarEvent& event, Bound bound) {
+  Unnamed& unnamed = left_out_[bound];
+  if (++unnamed.count <= kMostNamed) return Warn(event, BoundReason(bound));
+  if (unnamed.line == 0) unnamed.line = event.line;
+}
+
+void EventPlacer::Finish() {
+  for (int bound = 0; bound < kBounds; ++bound) {
+    const Unnamed& unnamed = left_out_[bound];
+    if (unnamed.count <= kMostNamed) continue;
+    file_.warnings.push_back(file_.name + ":" + std::to_string(unnamed.line) + ": this event and " +
+                             std::to_string(unnamed.count - kMostNamed - 1) +
+                             " more after it are left out: " + BoundReason(bound));
+  }
+}
 
 bool EventPlacer::Time(icalproperty* property, icaltimetype t, icaltimetype& out,
                        const CalendarEvent& event) {
@@ -273,7 +471,7 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
     icaltimetype end;
     if (!Time(dtend, icalproperty_get_dtend(dtend), end, event)) return;
     if (IsZoned(start) && IsZoned(end) && end.zone != start.zone) {
-      end = icaltime_convert_to_zone(end, const_cast<icaltimezone*>(start.zone));
+      end = InZone(end, start.zone);
     }
     const std::int64_t seconds = std::max<std::int64_t>(0, Wall(end) - Wall(start));
     length = icaldurationtype_from_int(static_cast<int>(std::min<std::int64_t>(seconds, 1 << 30)));
@@ -292,19 +490,37 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
   // (and the margins' share) leave it out before they are all followed.
   const std::int64_t days = (range_.end - range_.first) / kDay;
   const std::int64_t most_lines = kMostPerDay * days;
-  const auto most_starts = static_cast<std::size_t>(kMostPerDay * (days + 2 * kMargin / kDay + 1));
+  const std::int64_t margins = kMostPerDay * (2 * kMargin / kDay + 1);
+  const auto most_starts = static_cast<std::size_t>(kMostPerDay * days + margins);
+  const auto read_most = static_cast<std::size_t>(std::max<std::int64_t>(0, budget_.lines) + margins);
   std::vector<Instance> instances{{start, start, false}};
   std::set<std::int64_t> excluded;
   std::set<std::int64_t> excluded_dates;  // EXDATE dates of a series of timed events
   const bool is_override = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+  Steps steps{std::clamp(((high - low) / kDay + 1) * kStepsPerDay, kLeastStepsPerEvent, kMostSteps),
+              budget_.steps};
   if (!is_override) {
     std::string fault;
     std::vector<icaltimetype> starts;
+    const auto follow = [&](const icalrecurrencetype& rule, std::vector<icaltimetype>& into) {
+      switch (FollowRule(rule, start, low, high, most_starts, read_most, steps, into, fault)) {
+        case Followed::kYes:
+          return true;
+        case Followed::kLeftOut:
+          Warn(event, fault);
+          return false;
+        case Followed::kOverRead:
+          Warn(event, kReadSteps);
+          return false;
+        case Followed::kOverReadLines:
+          Warn(event, kReadLines);
+          return false;
+      }
+      return false;
+    };
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
-      if (!FollowRule(icalproperty_get_rrule(p), start, low, high, most_starts, starts, fault)) {
-        return Warn(event, fault);
-      }
+      if (!follow(icalproperty_get_rrule(p), starts)) return;
     }
     for (const icaltimetype& t : starts) instances.push_back({t, t, false});
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p != nullptr;
@@ -327,9 +543,7 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
     std::vector<icaltimetype> removed;
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXRULE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_EXRULE_PROPERTY)) {
-      if (!FollowRule(icalproperty_get_exrule(p), start, low, high, most_starts, removed, fault)) {
-        return Warn(event, fault);
-      }
+      if (!follow(icalproperty_get_exrule(p), removed)) return;
     }
     for (const icaltimetype& t : removed) excluded.insert(Key(t));
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p != nullptr;
@@ -377,6 +591,8 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
     shown.push_back(occurrence);
   }
   if (shown.empty()) return;
+  if (lines > budget_.lines) return Warn(event, kReadLines);
+  budget_.lines -= lines;
   const char* summary = icalcomponent_get_summary(c);
   const char* location = icalcomponent_get_location(c);
   const std::string_view s = summary != nullptr ? summary : "";
@@ -425,15 +641,24 @@ bool MayTouch(icalcomponent* event, const DayRange& range) {
   return last_start + extent + kMargin > range.first;
 }
 
-void GiveOccurrences(CalendarFile& file, const DayRange& range, const EventsSink& sink) {
+ReadBudget BudgetFor(const DayRange& range) {
+  ReadBudget budget;
+  budget.steps = kMostSteps;
+  budget.lines = std::max<std::int64_t>(0, (range.end - range.first) / kDay) * kMostLinesPerDay;
+  return budget;
+}
+
+void GiveOccurrences(CalendarFile& file, const DayRange& range, const EventsSink& sink,
+                     ReadBudget& budget) {
   if (range.empty()) return;
   tzset();
-  EventPlacer placer(file, range, sink);
+  EventPlacer placer(file, range, sink, budget);
   placer.NoteOverrides();
   for (CalendarEvent& event : file.events) {
     placer.Place(event);
     event.text = std::string();  // placed: its text is not needed again
   }
+  placer.Finish();
 }
 
 }  // namespace velm::ical

@@ -30,9 +30,21 @@ DayRange DaysOf(std::int64_t first, std::int64_t last);
 // zone: a single event days away from it, a rule that ended long before.
 bool MayTouch(icalcomponent* event, const DayRange& range);
 
+// What one read may still spend over all its files: the tries libical may
+// make to follow their rules, and the lines their events may fill.
+struct ReadBudget {
+  std::int64_t steps = 0;
+  std::int64_t lines = 0;
+};
+
+// Returns the whole budget of a read of the range.
+ReadBudget BudgetFor(const DayRange& range);
+
 // Gives the file's occurrences that touch the range to the sink, and names
 // each event that cannot be placed (an unknown zone, no start, a rule libical
-// refuses or one that repeats too often) in file.warnings.
-void GiveOccurrences(CalendarFile& file, const DayRange& range, const EventsSink& sink);
+// refuses, one that repeats too often or costs more than the budget has
+// left) in file.warnings.
+void GiveOccurrences(CalendarFile& file, const DayRange& range, const EventsSink& sink,
+                     ReadBudget& budget);
 
 }  // namespace velm::ical
