@@ -29,3 +29,13 @@ if(VELM_SYSTEM_PYTHON)
                    --fixtures ${CMAKE_CURRENT_LIST_DIR}/dst)
   set_tests_properties(events_dst_oracle PROPERTIES SKIP_RETURN_CODE 77)
 endif()
+
+# The calendars whose meaning recurring-ical-events does not follow
+# (RANGE=THISANDFUTURE), held against khal only.
+if(VELM_SYSTEM_PYTHON)
+  add_test(NAME events_khal_only
+           COMMAND ${VELM_SYSTEM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/khal_test.py
+                   --velm $<TARGET_FILE:velm>
+                   --fixtures ${CMAKE_CURRENT_LIST_DIR}/khal)
+  set_tests_properties(events_khal_only PROPERTIES SKIP_RETURN_CODE 77)
+endif()

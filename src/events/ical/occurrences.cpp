@@ -384,13 +384,34 @@ class EventPlacer {
   }
   void Warn(const CalendarEvent& event, Bound bound);
   bool Time(icalproperty* property, icaltimetype t, icaltimetype& out, const CalendarEvent& event);
+  // The length of each instance of the event starting at start, on the wall
+  // clock of its start, as libical adds lengths; false (named when event is
+  // given) for an end in an unknown zone.
+  bool Length(icalcomponent* c, const icaltimetype& start, const CalendarEvent* event,
+              icaldurationtype& length);
+  void NoteFutureChange(icalcomponent* c, const icaltimetype& id, const std::string& uid);
   void Place(const CalendarEvent& event, icalcomponent* c);
+
+  // An overriding instance with RANGE=THISANDFUTURE: every later instance
+  // of its series is moved as it is and takes its length and text.
+  struct FutureChange {
+    std::int64_t after = 0;  // the key of the instance it overrides
+    std::int64_t shift = 0;  // seconds: of UTC for zoned times, else of the wall clock
+    std::int64_t length = 0;
+    bool all_day = false;
+    bool cancelled = false;
+    std::string summary;
+    std::string location;
+    std::uint32_t text = 0;
+    bool has_text = false;  // text is given to the sink
+  };
 
   CalendarFile& file_;
   const DayRange& range_;
   const EventsSink& sink_;
   ReadBudget& budget_;
   std::map<std::string, std::set<std::int64_t>, std::less<>> overridden_;  // by UID
+  std::map<std::string, std::vector<FutureChange>, std::less<>> future_;   // by UID, by after
   struct Unnamed {
     int count = 0;  // events left out by the bound, named or not
     long line = 0;  // where the first unnamed one begins
@@ -422,6 +443,29 @@ void EventPlacer::Finish() {
   }
 }
 
+bool EventPlacer::Length(icalcomponent* c, const icaltimetype& start,
+                         const CalendarEvent* event, icaldurationtype& length) {
+  length = icaldurationtype_null_duration();
+  if (icalproperty* dtend = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
+    icaltimetype end = icalproperty_get_dtend(dtend);
+    std::string unknown;
+    if (event != nullptr ? !Time(dtend, end, end, *event) : !Resolve(dtend, end, file_, unknown)) {
+      return false;
+    }
+    if (IsZoned(start) && IsZoned(end) && end.zone != start.zone) {
+      end = InZone(end, start.zone);
+    }
+    const std::int64_t seconds = std::max<std::int64_t>(0, Wall(end) - Wall(start));
+    length = icaldurationtype_from_int(static_cast<int>(std::min<std::int64_t>(seconds, 1 << 30)));
+  } else if (icalproperty* duration = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
+    length = icalproperty_get_duration(duration);
+    if (length.is_neg) length = icaldurationtype_null_duration();
+  } else if (start.is_date) {
+    length.days = 1;
+  }
+  return true;
+}
+
 bool EventPlacer::Time(icalproperty* property, icaltimetype t, icaltimetype& out,
                        const CalendarEvent& event) {
   std::string unknown;
@@ -446,7 +490,38 @@ void EventPlacer::NoteOverrides() {
     if (!Resolve(id, t, file_, unknown)) continue;
     const char* uid = icalcomponent_get_uid(c);
     overridden_[uid != nullptr ? uid : ""].insert(Key(t));
+    icalparameter* range = icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
+    if (range != nullptr && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE) {
+      NoteFutureChange(c, t, uid != nullptr ? uid : "");
+    }
   }
+  for (auto& [uid, changes] : future_) {
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const FutureChange& a, const FutureChange& b) { return a.after < b.after; });
+  }
+}
+
+void EventPlacer::NoteFutureChange(icalcomponent* c, const icaltimetype& id,
+                                   const std::string& uid) {
+  FutureChange change;
+  change.after = Key(id);
+  change.cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
+  icaltimetype start = id;
+  std::string unknown;
+  if (icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY)) {
+    start = icalproperty_get_dtstart(dtstart);
+    if (!Resolve(dtstart, start, file_, unknown)) return;  // the override is named when placed
+  }
+  change.shift = IsZoned(start) && IsZoned(id) ? UtcOf(start) - UtcOf(id) : Wall(start) - Wall(id);
+  change.all_day = start.is_date != 0;
+  icaldurationtype length;
+  if (!Length(c, start, nullptr, length)) return;
+  change.length = std::max(0, icaldurationtype_as_int(length));
+  const char* summary = icalcomponent_get_summary(c);
+  const char* location = icalcomponent_get_location(c);
+  change.summary = summary != nullptr ? summary : "";
+  change.location = location != nullptr ? location : "";
+  future_[uid].push_back(std::move(change));
 }
 
 void EventPlacer::Place(const CalendarEvent& event) {
@@ -464,26 +539,27 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
   icaltimetype start;
   if (!Time(dtstart, icalproperty_get_dtstart(dtstart), start, event)) return;
 
-  // The length of each instance, on the wall clock of its start, as libical
-  // adds lengths.
   icaldurationtype length = icaldurationtype_null_duration();
-  if (icalproperty* dtend = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
-    icaltimetype end;
-    if (!Time(dtend, icalproperty_get_dtend(dtend), end, event)) return;
-    if (IsZoned(start) && IsZoned(end) && end.zone != start.zone) {
-      end = InZone(end, start.zone);
-    }
-    const std::int64_t seconds = std::max<std::int64_t>(0, Wall(end) - Wall(start));
-    length = icaldurationtype_from_int(static_cast<int>(std::min<std::int64_t>(seconds, 1 << 30)));
-  } else if (icalproperty* duration = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
-    length = icalproperty_get_duration(duration);
-    if (length.is_neg) length = icaldurationtype_null_duration();
-  } else if (start.is_date) {
-    length.days = 1;
-  }
+  if (!Length(c, start, &event, length)) return;
   const std::int64_t extent = std::max(0, icaldurationtype_as_int(length));
-  const std::int64_t low = range_.first - extent - kMargin;
-  const std::int64_t high = range_.end + kMargin;
+  const bool is_override = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+  // The changes of this and later instances, and how far they move them:
+  // the instances followed reach as far before and after the days.
+  std::vector<FutureChange>* changes = nullptr;
+  std::int64_t before = extent;
+  std::int64_t after = 0;
+  if (const char* uid = icalcomponent_get_uid(c); !is_override) {
+    if (const auto found = future_.find(std::string_view(uid != nullptr ? uid : ""));
+        found != future_.end()) {
+      changes = &found->second;
+      for (const FutureChange& change : *changes) {
+        before = std::max(before, change.shift + change.length);
+        after = std::max(after, -change.shift);
+      }
+    }
+  }
+  const std::int64_t low = range_.first - before - kMargin;
+  const std::int64_t high = range_.end + after + kMargin;
 
   // Every instance starting in [low, high) but those of the margins shows
   // on a day of the range, so more starts than the lines an event may fill
@@ -496,7 +572,6 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
   std::vector<Instance> instances{{start, start, false}};
   std::set<std::int64_t> excluded;
   std::set<std::int64_t> excluded_dates;  // EXDATE dates of a series of timed events
-  const bool is_override = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
   Steps steps{std::clamp(((high - low) / kDay + 1) * kStepsPerDay, kLeastStepsPerEvent, kMostSteps),
               budget_.steps};
   if (!is_override) {
@@ -561,6 +636,7 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
 
   std::set<std::int64_t> given;
   std::vector<EventOccurrence> shown;
+  std::vector<FutureChange*> shown_change;  // for each shown: the change it takes, or null
   std::int64_t lines = 0;
   for (Instance& instance : instances) {
     const std::int64_t key = Key(instance.start);
@@ -570,7 +646,27 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
       own.is_date = 1;
       if (excluded_dates.contains(Wall(own))) continue;
     }
-    if (!instance.own_end) instance.end = icaltime_add(instance.start, length);
+    // The last change of an earlier instance applies.
+    FutureChange* change = nullptr;
+    if (changes != nullptr) {
+      const auto later = std::lower_bound(
+          changes->begin(), changes->end(), key,
+          [](const FutureChange& f, std::int64_t k) { return f.after < k; });
+      if (later != changes->begin()) change = &*std::prev(later);
+    }
+    if (change != nullptr) {
+      if (change->cancelled) continue;
+      if (IsZoned(instance.start)) {
+        instance.start = FromWall(UtcOf(instance.start) + change->shift, false,
+                                  icaltimezone_get_utc_timezone());
+      } else {
+        instance.start = FromWall(Wall(instance.start) + change->shift, change->all_day, nullptr);
+      }
+      instance.end = FromWall(Wall(instance.start) + change->length, instance.start.is_date != 0,
+                              instance.start.zone);
+    } else if (!instance.own_end) {
+      instance.end = icaltime_add(instance.start, length);
+    }
     EventOccurrence occurrence;
     occurrence.start = Shown(instance.start);
     occurrence.end = Shown(instance.end);
@@ -589,18 +685,33 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
       return Warn(event, ShownTooOften());
     }
     shown.push_back(occurrence);
+    shown_change.push_back(change);
   }
   if (shown.empty()) return;
   if (lines > budget_.lines) return Warn(event, kReadLines);
   budget_.lines -= lines;
-  const char* summary = icalcomponent_get_summary(c);
-  const char* location = icalcomponent_get_location(c);
-  const std::string_view s = summary != nullptr ? summary : "";
-  const std::string_view l = location != nullptr ? location : "";
-  const std::uint32_t text = sink_.add_text(sink_.context, s.data(), s.size(), l.data(), l.size());
-  for (EventOccurrence& occurrence : shown) {
-    occurrence.text = text;
-    sink_.add_occurrence(sink_.context, &occurrence);
+  std::uint32_t text = 0;
+  bool has_text = false;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (FutureChange* change = shown_change[i]; change != nullptr) {
+      if (!change->has_text) {
+        change->text = sink_.add_text(sink_.context, change->summary.data(), change->summary.size(),
+                                      change->location.data(), change->location.size());
+        change->has_text = true;
+      }
+      shown[i].text = change->text;
+    } else {
+      if (!has_text) {
+        const char* summary = icalcomponent_get_summary(c);
+        const char* location = icalcomponent_get_location(c);
+        const std::string_view s = summary != nullptr ? summary : "";
+        const std::string_view l = location != nullptr ? location : "";
+        text = sink_.add_text(sink_.context, s.data(), s.size(), l.data(), l.size());
+        has_text = true;
+      }
+      shown[i].text = text;
+    }
+    sink_.add_occurrence(sink_.context, &shown[i]);
   }
 }
 
