@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -160,6 +161,42 @@ TEST_F(EventsTest, AnEventThatCannotBePlacedIsNamedAndTheRestShown) {
   EXPECT_THAT(read.warnings[2], HasSubstr("cal.ics:15: the event 'Every second' is left out: "
                                           "its rule repeats more than 288 times a day"));
   EXPECT_THAT(read.warnings[3], HasSubstr("cal.ics:21: the event 'No start' is left out"));
+}
+
+// An EXDATE that is a date removes the instance of a timed series on that
+// date of the series' own zone, wherever it is shown (neither oracle reads
+// such a file: recurring-ical-events keeps the instances, khal fails).
+TEST_F(EventsTest, ADateExcludedFromATimedSeriesRemovesThatDaysInstance) {
+  const std::string calendar = Calendar({
+      "BEGIN:VEVENT", "UID:gym", "DTSTART;TZID=Europe/Berlin:20280103T180000",
+      "DTEND;TZID=Europe/Berlin:20280103T190000", "RRULE:FREQ=DAILY;COUNT=10",
+      "EXDATE;VALUE=DATE:20280105,20280107", "EXDATE;TZID=Europe/Berlin:20280109T180000",
+      "SUMMARY:Gym", "END:VEVENT"});
+  struct Case {
+    const char* zone;
+    int hour;                // 18:00 in Berlin, shown there
+    std::vector<int> days;  // of January 2028
+  };
+  const std::vector<Case> cases = {
+      {"Europe/Berlin", 18, {3, 4, 6, 8, 10, 11, 12}},
+      {"Asia/Tokyo", 2, {4, 5, 7, 9, 11, 12, 13}},  // the next morning: the 6th and 8th are gone
+      {"America/New_York", 12, {3, 4, 6, 8, 10, 11, 12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    setenv("TZ", c.zone, 1);
+    tzset();
+    const EventsRead read = Read(calendar, Day(2028, 1, 1), Day(2028, 1, 31));
+    EXPECT_EQ(read.error, "");
+    EXPECT_THAT(read.warnings, IsEmpty());
+    std::vector<int> days;
+    for (const EventOccurrence& o : read.events.occurrences) {
+      EXPECT_EQ(o.start.hour, c.hour);
+      days.push_back(o.start.day);
+    }
+    std::sort(days.begin(), days.end());
+    EXPECT_EQ(days, c.days);
+  }
 }
 
 // What one event shows is bounded as its rules are: at most 288 lines a day

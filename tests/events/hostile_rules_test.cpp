@@ -1,7 +1,8 @@
-// The real velm with calendars whose rules would cost libical hours: rules
+// The real velm with calendars whose rules would cost libical hours (rules
 // that never match, counted rules followed second by second, zones that
-// change their clocks every day, a thousand dense series. Each run ends
-// with status 0, names what it left out and shows the rest. A CPU limit
+// change their clocks every day, a thousand dense series) or that libical
+// would place on wrong days. Each run ends with status 0, names what it left
+// out and shows the rest. A CPU limit
 // far above what a run takes keeps a regression from hanging the tests;
 // the time the runs take is measured by bench/hostile_calendars.sh.
 #include <gmock/gmock.h>
@@ -137,6 +138,24 @@ TEST_F(HostileRules, LongSeriesAndMinuteByMinuteRulesAreShownInFull) {
   EXPECT_EQ(Count(run.out, "- 09:00 Weekly counted\n"), 52u);
   EXPECT_EQ(Count(run.out, "- 09:00 Twice at nine\n") + Count(run.out, "- 09:30 Twice at nine\n"),
             730u);
+}
+
+// libical puts the days of week numbers on other weekdays (BYWEEKNO=2,3,4,5
+// from a Monday gives Saturdays) or gives only the first of them: such an
+// event is named as left out rather than shown on a wrong day.
+TEST_F(HostileRules, RulesWithWeekNumbersAreLeftOutRatherThanMisplaced) {
+  std::string weeks;
+  for (int week = 1; week <= 53; ++week) weeks += (week > 1 ? "," : "") + std::to_string(week);
+  for (const std::string& rule :
+       {std::string("FREQ=YEARLY;BYWEEKNO=2,3,4,5"), "FREQ=YEARLY;BYWEEKNO=" + weeks + ";BYDAY=MO"}) {
+    SCOPED_TRACE(rule);
+    const testing::VelmOutcome run =
+        Run(Calendar(Event("w", "20260105T090000Z", rule, "Weeks")), {"1", "2026"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Count(run.out, "Weeks"), 0u);
+    EXPECT_THAT(run.err, HasSubstr("cal.ics:4: the event 'Weeks' is left out: velm cannot follow "
+                                   "a rule with BYWEEKNO"));
+  }
 }
 
 // A zone that would change its clocks every day from 1601 on is not used

@@ -18,7 +18,9 @@ import os
 import subprocess
 import sys
 
-ZONES = ["UTC", "Europe/Berlin", "America/New_York", "Asia/Kolkata", "Australia/Adelaide"]
+# Etc/GMT+12 (UTC-12) and Pacific/Kiritimati (UTC+14) are the widest apart.
+ZONES = ["UTC", "Europe/Berlin", "America/New_York", "Asia/Kolkata", "Australia/Adelaide",
+         "Etc/GMT+12"]
 FIRST = datetime.date(2028, 1, 1)
 LAST = datetime.date(2028, 12, 31)
 

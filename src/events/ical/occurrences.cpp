@@ -280,6 +280,12 @@ enum class Followed {
 Followed FollowRule(icalrecurrencetype rule, const icaltimetype& start, std::int64_t low,
                     std::int64_t high, std::size_t most, std::size_t read_most, Steps& steps,
                     std::vector<icaltimetype>& out, std::string& fault) {
+  // libical places the days of BYWEEKNO wrongly (on other weekdays than
+  // BYDAY names, or only the first of them): such a rule is not followed.
+  if (Listed(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) > 0) {
+    fault = "velm cannot follow a rule with BYWEEKNO";
+    return Followed::kLeftOut;
+  }
   // The rule is followed on the wall clock of its start, its zone set on
   // each instance after: libical's iterator, given the zone, carries the
   // hour a skipped time is moved to into every later instance.
