@@ -23,6 +23,7 @@ void DrawSmallMonth(Canvas& canvas, const PlannerMonth& month, double left, doub
   // taller.
   const double row = height / 8.5;
   const double size = std::max(kSmallest, std::min(row * 0.55, column * 0.45));
+  const double quiet_size = std::max(kSmallest, size * 0.85);  // the header, the weeks
   const double name_height = row * 1.5;
 
   cairo_set_source_rgb(cr, 0, 0, 0);
@@ -44,12 +45,12 @@ void DrawSmallMonth(Canvas& canvas, const PlannerMonth& month, double left, doub
   double y = top + name_height;
   cairo_set_source_rgb(cr, kWeekGrey, kWeekGrey, kWeekGrey);
   for (int c = 0; c < 7; ++c) {
-    const Text day(canvas, View(month.header[c]), size * 0.85, Weight::kRegular, column,
+    const Text day(canvas, View(month.header[c]), quiet_size, Weight::kRegular, column,
                    Fit::kEllipsis, Align::kCentre);
     day.DrawLine(0, column_left(c), y + row * 0.7);
   }
   if (weeks) {
-    const Text header(canvas, View(month.week_header), size * 0.85, Weight::kRegular, column,
+    const Text header(canvas, View(month.week_header), quiet_size, Weight::kRegular, column,
                       Fit::kEllipsis, Align::kCentre);
     header.DrawLine(0, week_left, y + row * 0.7);
   }
@@ -58,7 +59,7 @@ void DrawSmallMonth(Canvas& canvas, const PlannerMonth& month, double left, doub
     const PlannerRow& week = month.rows[r];
     if (weeks) {
       cairo_set_source_rgb(cr, kWeekGrey, kWeekGrey, kWeekGrey);
-      const Text number(canvas, View(week.week), size * 0.85, Weight::kRegular, column,
+      const Text number(canvas, View(week.week), quiet_size, Weight::kRegular, column,
                         Fit::kEllipsis, Align::kCentre);
       number.DrawLine(0, week_left, y + row * 0.7);
     }
@@ -67,8 +68,8 @@ void DrawSmallMonth(Canvas& canvas, const PlannerMonth& month, double left, doub
       const PlannerCell& cell = week.cells[c];
       if (cell.day == 0) continue;
       const Text number(canvas, std::to_string(cell.day), size,
-                        cell.event_count != 0 ? Weight::kBold : Weight::kRegular, column, Fit::kEllipsis,
-                        Align::kCentre);
+                        cell.event_count != 0 ? Weight::kBold : Weight::kRegular, column,
+                        Fit::kEllipsis, Align::kCentre);
       number.DrawLine(0, column_left(c), y + row * 0.7);
       if (cell.day <= static_cast<int>(month.day_count)) {
         LinkArea(cr, View(month.days[static_cast<std::size_t>(cell.day - 1)].anchor),
