@@ -13,6 +13,7 @@ For every run:
   for each month (the Markdown's ids), and the overview pages';
 - each day's destination is on a page whose text holds that day's heading,
   and each month's on a page titled with the month, labelled so;
+- every link goes to a destination the document has;
 - each grid page links every day's cell, a box a finger hits, to that day,
   and its title to the overview when the run has one;
 - every journal page links back to its month's grid page;
@@ -234,6 +235,10 @@ def check_run(velm, run, work, failures):
                    f"destinations: {sorted(set(dests) ^ set(day_names + month_names))[:6]}")
     failures.check(len(overview_names) == (0 if len(months) == 1 else 1 + (len(months) - 1) // 12),
                    f"overview pages: {overview_names}")
+
+    # Every link of every page goes to a destination the document has.
+    unresolved = sorted({d for page in reader.pages for d, _ in links_of(page) if d not in dests})
+    failures.check(not unresolved, f"links to no destination: {unresolved[:6]}")
 
     labels = page_labels(reader)
     failures.check(sorted(labels) == list(range(page_count)),
