@@ -165,16 +165,6 @@ RuledOpen FollowLink(LastComponent& at, const Entry& link) {
 
 }  // namespace
 
-LinkVerdict JudgeLink(int folder_fd, const char* name) {
-  struct stat folder {};
-  if (fstat(folder_fd, &folder) == 0 && !StickyForEveryone(folder)) return LinkVerdict::kAsUsual;
-  struct stat entry {};
-  if (fstatat(folder_fd, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(entry.st_mode)) {
-    return LinkVerdict::kNoLink;
-  }
-  return MayFollow(folder_fd, entry) ? LinkVerdict::kTrustedLink : LinkVerdict::kRefused;
-}
-
 RuledOpen OpenFolderUnderLinkRule(int at_fd, std::string_view path) {
   int links_left = kMostLinks;
   return WalkFolders(at_fd, path, links_left);

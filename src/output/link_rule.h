@@ -27,17 +27,6 @@
 
 namespace velm {
 
-enum class LinkVerdict {
-  kAsUsual,      // not in a sticky folder every user may write: open as usual
-  kNoLink,       // in such a folder and no link (or nothing) there
-  kTrustedLink,  // in such a folder, a link of the folder's owner or ours: it may be followed
-  kRefused,      // in such a folder, a link of any other user: it must not be followed
-};
-
-// Judges name, a single path component, in the folder open as folder_fd (a
-// descriptor of the folder itself, O_PATH is enough).
-LinkVerdict JudgeLink(int folder_fd, const char* name);
-
 // What an open under the link rule gave.
 struct RuledOpen {
   int fd = -1;           // the open descriptor, the caller's to close; -1 on failure

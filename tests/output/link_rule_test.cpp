@@ -35,20 +35,6 @@ constexpr uid_t kOther = 65534;  // the user who plants links
 constexpr uid_t kFolderOwner = 65533;
 const std::string kDecoy = "root:x:0:0:root:/root:/bin/sh\n";  // stands for /etc/passwd
 
-const char* VerdictName(LinkVerdict verdict) {
-  switch (verdict) {
-    case LinkVerdict::kAsUsual:
-      return "as usual";
-    case LinkVerdict::kNoLink:
-      return "no link";
-    case LinkVerdict::kTrustedLink:
-      return "trusted link";
-    case LinkVerdict::kRefused:
-      return "refused";
-  }
-  return "?";
-}
-
 // A scratch folder holding a sticky folder every user may write ("sticky",
 // owned by its owner), a plain folder ("plain") and a private one with the
 // decoy ("private/passwd"). Changing owners needs root.
@@ -71,18 +57,10 @@ class LinkRuleTest : public ::testing::Test {
     ASSERT_EQ(lchown((scratch_ / link).c_str(), owner, owner), 0) << link;
   }
 
-  LinkVerdict Judge(const std::string& folder, const std::string& name) {
-    const int fd = open((scratch_ / folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    EXPECT_GE(fd, 0);
-    const LinkVerdict verdict = JudgeLink(fd, name.c_str());
-    close(fd);
-    return verdict;
-  }
-
   ScratchDir scratch_{"velm-links"};
 };
 
-TEST_F(LinkRuleTest, VerdictsAndOpeningsForEveryOwner) {
+TEST_F(LinkRuleTest, OpeningsForEveryOwner) {
   ASSERT_EQ(chown((scratch_ / "sticky").c_str(), kFolderOwner, kFolderOwner), 0);
   const std::string decoy = scratch_ / "private/passwd";
   Plant("sticky/other", decoy, kOther);
@@ -98,22 +76,19 @@ TEST_F(LinkRuleTest, VerdictsAndOpeningsForEveryOwner) {
 
   const struct {
     const char* path;
-    LinkVerdict verdict;
     const char* written;  // where the bytes land, empty when refused
   } kRows[] = {
-      {.path = "sticky/other", .verdict = LinkVerdict::kRefused, .written = ""},
-      {.path = "sticky/dangling", .verdict = LinkVerdict::kRefused, .written = ""},
-      {.path = "sticky/ours", .verdict = LinkVerdict::kTrustedLink, .written = "private/ours"},
-      {.path = "sticky/owners", .verdict = LinkVerdict::kTrustedLink, .written = "private/owners"},
-      {.path = "sticky/file", .verdict = LinkVerdict::kNoLink, .written = "sticky/file"},
-      {.path = "sticky/new", .verdict = LinkVerdict::kNoLink, .written = "sticky/new"},
-      {.path = "plain/other", .verdict = LinkVerdict::kAsUsual, .written = "private/plain"},
-      {.path = "plain/new", .verdict = LinkVerdict::kAsUsual, .written = "plain/new"},
+      {.path = "sticky/other", .written = ""},
+      {.path = "sticky/dangling", .written = ""},
+      {.path = "sticky/ours", .written = "private/ours"},
+      {.path = "sticky/owners", .written = "private/owners"},
+      {.path = "sticky/file", .written = "sticky/file"},
+      {.path = "sticky/new", .written = "sticky/new"},
+      {.path = "plain/other", .written = "private/plain"},
+      {.path = "plain/new", .written = "plain/new"},
   };
   for (const auto& row : kRows) {
     SCOPED_TRACE(row.path);
-    const fs::path path(row.path);
-    EXPECT_STREQ(VerdictName(Judge(path.parent_path(), path.filename())), VerdictName(row.verdict));
     const int fd = OpenUnderLinkRule((scratch_ / row.path).c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int error = errno;
