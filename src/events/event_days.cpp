@@ -1,13 +1,11 @@
 #include "events/event_days.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <tuple>
 
 #include "calendar/civil_days.h"
+#include "events/zone_files.h"
 
 namespace velm {
 namespace {
@@ -118,19 +116,8 @@ const EventsOfDay* EventPages::Day(std::int64_t day) const {
 }
 
 bool IsKnownTimeZone(std::string_view name) {
-  if (name.empty() || name.front() == '/' || name.find("..") != std::string_view::npos) {
-    return false;
-  }
   const char* folder = std::getenv("TZDIR");
-  const std::string path =
-      std::string(folder != nullptr && *folder != '\0' ? folder : "/usr/share/zoneinfo") + "/" +
-      std::string(name);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char magic[4] = {};
-  const bool is_zone = read(fd, magic, sizeof magic) == 4 && std::string_view(magic, 4) == "TZif";
-  close(fd);
-  return is_zone;
+  return IsZoneFile(folder != nullptr && *folder != '\0' ? folder : "/usr/share/zoneinfo", name);
 }
 
 }  // namespace velm

@@ -350,8 +350,10 @@ TEST_F(EventsTest, HostileRulesGiveTheShownOccurrencesOnly) {
   }
   EXPECT_EQ(excluded_daily, 1);
   EXPECT_EQ(counted, 31);
-  EXPECT_EQ(long_summary.size(), 100001u);
-  EXPECT_TRUE(long_summary.starts_with("abab") && long_summary.ends_with("b!"));
+  // Cut after its first 500 characters, the cut shown.
+  std::string first_500;
+  for (int i = 0; i < 500; ++i) first_500 += i % 2 == 0 ? 'a' : 'b';
+  EXPECT_EQ(long_summary, first_500 + "\u2026");
   EXPECT_THAT(read.warnings,
               ElementsAre(HasSubstr("the VTIMEZONE 'Fast' is not used"),
                           HasSubstr("'Every second' is left out"),

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <initializer_list>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -20,6 +23,15 @@ namespace {
 constexpr std::array<std::string_view, 11> kEventProperties{
     "DTSTART", "DTEND",         "DURATION", "RRULE",    "RDATE", "EXDATE",
     "EXRULE",  "RECURRENCE-ID", "SUMMARY",  "LOCATION", "STATUS"};
+
+// Of a summary or a location, the bytes of the file's value read: enough for
+// the characters a page shows of it (kMostTextCharacters, each of up to four
+// bytes, escaped), so that a line of megabytes is not held.
+constexpr std::size_t kMostTextBytes = 16 * kMostTextCharacters;
+
+// Components nest this deep in real calendars (VCALENDAR, VEVENT, VALARM) and
+// a little deeper in extensions; libical follows nesting by recursion.
+constexpr std::size_t kDeepestNesting = 10;
 
 bool IsEventProperty(std::string_view name) {
   if (name == "UID") return true;
@@ -49,66 +61,117 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
-bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
 int Number(std::string_view digits) {
   int n = 0;
   for (const char c : digits) n = n * 10 + (c - '0');
   return n;
 }
 
-// Returns false for a date (YYYYMMDD) or date-time (YYYYMMDDTHHMMSS, with
-// an optional Z) whose fields name no real day or time, which libical takes
-// as they are, and for one of those lengths with other characters than
-// digits, whose fields libical reads as numbers as best it can ("2028010x"
-// is day 0); other forms are left for libical to judge.
+bool DigitsAt(std::string_view text, std::initializer_list<std::size_t> places) {
+  for (const std::size_t i : places) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+// Returns true for a date or date-time in a form libical reads (YYYYMMDD,
+// YYYY-MM-DD, YYYYMMDDTHHMMSS, YYYY-MM-DDTHH:MM:SS, either time with a Z)
+// whose fields name a real day and time. libical reads other forms by
+// their length alone and their fields as numbers as best it can
+// ("2027062T9999999" is 99:99), so they are refused.
 bool RealTime(std::string_view item) {
-  if (item.ends_with('Z')) item.remove_suffix(1);
-  const bool timed = item.size() == 15 && item[8] == 'T';
-  if (!(item.size() == 8 || timed)) return true;
-  if (!AllDigits(item.substr(0, 8)) || (timed && !AllDigits(item.substr(9)))) return false;
+  const bool extended = item.size() >= 10 && item[4] == '-';
+  if (extended) {
+    if (item.size() != 10 && item.size() != 19 && !(item.size() == 20 && item[19] == 'Z')) {
+      return false;
+    }
+    if (item[7] != '-' || !DigitsAt(item, {0, 1, 2, 3, 5, 6, 8, 9})) return false;
+    if (item.size() > 10 &&
+        (item[10] != 'T' || item[13] != ':' || item[16] != ':' ||
+         !DigitsAt(item, {11, 12, 14, 15, 17, 18}))) {
+      return false;
+    }
+  } else {
+    if (item.size() != 8 && item.size() != 15 && !(item.size() == 16 && item[15] == 'Z')) {
+      return false;
+    }
+    if (!DigitsAt(item, {0, 1, 2, 3, 4, 5, 6, 7})) return false;
+    if (item.size() > 8 && (item[8] != 'T' || !DigitsAt(item, {9, 10, 11, 12, 13, 14}))) {
+      return false;
+    }
+  }
+  const std::size_t step = extended ? 1 : 0;  // the separators before month, day and each field
   const int year = Number(item.substr(0, 4));
-  const int month = Number(item.substr(4, 2));
-  const int day = Number(item.substr(6, 2));
+  const int month = Number(item.substr(4 + step, 2));
+  const int day = Number(item.substr(6 + 2 * step, 2));
   if (month < 1 || month > 12 || day < 1 || day > DaysInCivilMonth(year, month)) return false;
-  return !timed || (Number(item.substr(9, 2)) <= 23 && Number(item.substr(11, 2)) <= 59 &&
-                    Number(item.substr(13, 2)) <= 60);
+  const std::size_t time = 9 + 2 * step;  // where the hour starts
+  // A second of 60 is the leap second a minute may end with.
+  return item.size() <= 10 ||
+         (Number(item.substr(time, 2)) <= 23 && Number(item.substr(time + 2 + step, 2)) <= 59 &&
+          Number(item.substr(time + 4 + 2 * step, 2)) <= 60);
 }
 
 // Returns the first date or date-time of a time property's value that names
 // no real day or time, or the empty text.
-std::string UnrealTime(const std::string& name, std::string_view text) {
-  if (name != "DTSTART" && name != "DTEND" && name != "RECURRENCE-ID" && name != "EXDATE" &&
-      name != "RDATE") {
-    return {};
-  }
+// Returns where the value of a content line's text starts: after the first
+// ':' outside quotes (the end when there is none).
+std::size_t ValueStart(std::string_view text) {
   bool quoted = false;
   std::size_t colon = 0;
   for (; colon < text.size(); ++colon) {
     if (text[colon] == '"') quoted = !quoted;
     if (text[colon] == ':' && !quoted) break;
   }
-  std::string_view value = text.substr(std::min(colon + 1, text.size()));
+  return std::min(colon + 1, text.size());
+}
+
+// Returns true for the end of a period that is a duration ("PT1H", "+P2D").
+bool IsDurationText(std::string_view text) {
+  return text.starts_with('P') || text.starts_with('+') || text.starts_with('-');
+}
+
+bool IsDuration(std::string_view text) {
+  const std::string copy(text);
+  return icaldurationtype_is_bad_duration(icaldurationtype_from_string(copy.c_str())) == 0;
+}
+
+std::string UnrealTime(const std::string& name, std::string_view text) {
+  if (name != "DTSTART" && name != "DTEND" && name != "RECURRENCE-ID" && name != "EXDATE" &&
+      name != "RDATE") {
+    return {};
+  }
+  std::string_view value = text.substr(ValueStart(text));
   while (!value.empty()) {
     const std::size_t comma = value.find(',');
     std::string_view item = value.substr(0, comma);
     value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
-    // A period: its start, and its end when that is no duration.
+    // A period: its start, and its end, which may be a duration.
     const std::size_t slash = item.find('/');
-    std::string_view end =
+    const std::string_view end =
         slash == std::string_view::npos ? std::string_view() : item.substr(slash + 1);
-    if (end.starts_with('P') || end.starts_with('+') || end.starts_with('-')) end = {};
-    for (const std::string_view part : {item.substr(0, slash), end}) {
-      if (!part.empty() && !RealTime(part)) return std::string(part);
+    const std::string_view start = item.substr(0, slash);
+    if (!start.empty() && !RealTime(start)) return std::string(start);
+    if (IsDurationText(end) ? !IsDuration(end) : !end.empty() && !RealTime(end)) {
+      return std::string(end);
     }
   }
   return {};
+}
+
+// Returns the wall-clock seconds (since 1970-01-01 00:00 of the same
+// calendar) of a date or date-time RealTime takes.
+std::int64_t WallOf(std::string_view item) {
+  const std::size_t step = item.size() >= 10 && item[4] == '-' ? 1 : 0;
+  std::int64_t wall = DaysFromCivil(Number(item.substr(0, 4)), Number(item.substr(4 + step, 2)),
+                                    Number(item.substr(6 + 2 * step, 2))) *
+                      std::int64_t{86400};
+  if (item.size() > 10) {
+    const std::size_t time = 9 + 2 * step;
+    wall += Number(item.substr(time, 2)) * 3600 + Number(item.substr(time + 2 + step, 2)) * 60 +
+            Number(item.substr(time + 4 + 2 * step, 2));
+  }
+  return wall;
 }
 
 int Listed(const short* list, int size) {
@@ -172,6 +235,28 @@ bool FollowableZone(icalcomponent* zone) {
   return true;
 }
 
+// Gives libical the text line by line as fgets would. libical's own reader
+// of a string looks for the end of the line again for each 80 bytes it
+// takes, which makes a line of megabytes take minutes.
+struct LineSource {
+  const char* next;
+  const char* end;
+};
+
+char* NextLine(char* out, std::size_t size, void* data) {
+  auto& source = *static_cast<LineSource*>(data);
+  if (source.next == source.end || size < 2) return nullptr;
+  const auto available = std::min(size - 1, static_cast<std::size_t>(source.end - source.next));
+  const void* line_end = std::memchr(source.next, '\n', available);
+  const std::size_t n =
+      line_end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(line_end) - source.next) + 1
+                          : available;
+  std::memcpy(out, source.next, n);
+  out[n] = '\0';
+  source.next += n;
+  return out;
+}
+
 // What a component's lines are read for.
 enum class Purpose {
   kCalendar,  // VCALENDAR: its own properties are not needed
@@ -188,18 +273,21 @@ struct OpenComponent {
 
 class FileReader {
  public:
-  FileReader(CalendarFile& file, const EventFilter& wanted) : file_(file), wanted_(wanted) {}
+  FileReader(CalendarFile& file, const EventFilter& wanted, const DaysAsked& days)
+      : file_(file), wanted_(wanted), days_(days) {}
 
-  bool Keep(std::string_view name) const {
-    if (name == "BEGIN" || name == "END") return true;
-    if (stack_.empty()) return false;
+  std::size_t Keep(std::string_view name) const {
+    if (name == "BEGIN" || name == "END") return ContentLineReader::kWhole;
+    if (stack_.empty()) return ContentLineReader::kNothing;
     switch (stack_.back().purpose) {
       case Purpose::kEvent:
-        return stack_.size() == 2 && IsEventProperty(name);
+        if (stack_.size() != 2 || !IsEventProperty(name)) return ContentLineReader::kNothing;
+        return name == "SUMMARY" || name == "LOCATION" ? kMostTextBytes
+                                                       : ContentLineReader::kWhole;
       case Purpose::kZone:
-        return true;
+        return ContentLineReader::kWhole;
       default:
-        return false;
+        return ContentLineReader::kNothing;
     }
   }
 
@@ -218,9 +306,16 @@ class FileReader {
   // Returns the line of the block libical refuses on its own and sets name
   // to its property's name, or returns 0.
   long RefusedLine(std::string& name) const;
+  // Adds to the event's block the dates of its EXDATE and RDATE lines that
+  // may matter to the days asked.
+  void AddDatesNearTheDays();
 
   CalendarFile& file_;
   const EventFilter& wanted_;
+  const DaysAsked& days_;
+  // The EXDATE and RDATE lines of the VEVENT being read, as in block_.
+  std::string dates_;
+  std::vector<std::pair<long, std::size_t>> dates_lines_;
   std::vector<OpenComponent> stack_;
   std::string fault_;
   bool seen_calendar_ = false;
@@ -259,6 +354,13 @@ bool FileReader::Take(ContentLine& line) {
     if (const std::string unreal = UnrealTime(line.name, line.text); !unreal.empty()) {
       return Fail(line.line, line.name + ": " + unreal + " is no real date or time");
     }
+    if (stack_.size() == 2 && stack_.back().purpose == Purpose::kEvent &&
+        (line.name == "EXDATE" || line.name == "RDATE")) {
+      dates_lines_.emplace_back(line.line, dates_.size());
+      dates_ += line.text;
+      dates_ += "\r\n";
+      return true;
+    }
     block_lines_.emplace_back(line.line, block_.size());
     block_ += line.text;
     block_ += "\r\n";
@@ -277,6 +379,10 @@ bool FileReader::Begin(const ContentLine& line, const std::string& component) {
     stack_.push_back({component, line.line, Purpose::kCalendar});
     return true;
   }
+  if (stack_.size() >= kDeepestNesting) {
+    return Fail(line.line, "components nested more than " + std::to_string(kDeepestNesting) +
+                               " deep");
+  }
   Purpose purpose = Purpose::kSkipped;
   const Purpose outer = stack_.back().purpose;
   if (outer == Purpose::kZone) {
@@ -290,6 +396,8 @@ bool FileReader::Begin(const ContentLine& line, const std::string& component) {
   if (outer == Purpose::kCalendar && purpose != Purpose::kSkipped) {
     block_.clear();
     block_lines_.clear();
+    dates_.clear();
+    dates_lines_.clear();
     block_line_ = line.line;
   }
   if (purpose != Purpose::kSkipped) {
@@ -309,12 +417,90 @@ bool FileReader::Close(const ContentLine& line, const std::string& component) {
   }
   stack_.pop_back();
   if (open.purpose == Purpose::kSkipped || open.purpose == Purpose::kCalendar) return true;
+  if (open.purpose == Purpose::kEvent) AddDatesNearTheDays();
   block_lines_.emplace_back(line.line, block_.size());
   block_ += "END:" + component + "\r\n";
   if (stack_.size() != 1) return true;  // a part of a VTIMEZONE
-  Component parsed(icalparser_parse_string(block_.c_str()));
+  Component parsed = ParseText(block_);
   if (!parsed) return Fail(block_line_, "libical cannot read this " + component);
   return Parsed(std::move(parsed));
+}
+
+// Returns the value of the block's first line of the name, or nothing.
+std::optional<std::string_view> FirstValue(std::string_view block, std::string_view name) {
+  for (std::size_t start = 0; start < block.size();) {
+    const std::size_t end = std::min(block.find("\r\n", start), block.size());
+    const std::string_view line = block.substr(start, end - start);
+    start = end + 2;
+    const std::string_view line_name = line.substr(0, line.find_first_of(";:"));
+    if (line_name.size() == name.size() && Upper(line_name) == name) {
+      return line.substr(ValueStart(line));
+    }
+  }
+  return std::nullopt;
+}
+
+void FileReader::AddDatesNearTheDays() {
+  if (dates_lines_.empty() || days_.end <= days_.first) return;
+  // The event's length as MayTouch reckons it, from the wall clocks of its
+  // start and end or its duration; a start or duration that cannot be read
+  // leaves the event out or stops the run, whatever its dates.
+  const std::optional<std::string_view> start = FirstValue(block_, "DTSTART");
+  if (!start || !RealTime(*start)) return;
+  std::int64_t extent = 86400;
+  if (const auto end = FirstValue(block_, "DTEND")) {
+    if (!RealTime(*end)) return;
+    extent = std::max<std::int64_t>(0, WallOf(*end) - WallOf(*start));
+  } else if (const auto duration = FirstValue(block_, "DURATION")) {
+    const std::string text(*duration);
+    const icaldurationtype d = icaldurationtype_from_string(text.c_str());
+    if (icaldurationtype_is_bad_duration(d) != 0) return;
+    extent = std::max(0, icaldurationtype_as_int(d));
+  }
+  // An instance this far from the days, in whatever zones its dates and the
+  // days are, touches none of them (two zones differ by at most 26 hours).
+  constexpr std::int64_t kFar = 4 * 86400;
+  const std::int64_t lowest = days_.first - extent - kFar;
+  const std::int64_t highest = days_.end + kFar;
+  for (std::size_t i = 0; i < dates_lines_.size(); ++i) {
+    const std::size_t from = dates_lines_[i].second;
+    const std::size_t to =
+        (i + 1 < dates_lines_.size() ? dates_lines_[i + 1].second : dates_.size()) - 2;
+    const std::string_view text = std::string_view(dates_).substr(from, to - from);
+    const std::size_t value_start = ValueStart(text);
+    std::string kept;
+    std::string_view value = text.substr(value_start);
+    while (!value.empty()) {
+      const std::size_t comma = value.find(',');
+      const std::string_view item = value.substr(0, comma);
+      value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+      const std::size_t slash = item.find('/');
+      const std::string_view first = item.substr(0, slash);
+      if (first.empty()) continue;
+      const std::int64_t wall = WallOf(first);
+      bool near = wall < highest && wall >= lowest;
+      if (slash != std::string_view::npos) {
+        // A period of its own length: near while it lasts into the days.
+        const std::string_view end = item.substr(slash + 1);
+        std::int64_t last = wall;
+        if (IsDurationText(end)) {
+          const std::string copy(end);
+          last += std::max(0, icaldurationtype_as_int(icaldurationtype_from_string(copy.c_str())));
+        } else if (!end.empty()) {
+          last = std::max(wall, WallOf(end));
+        }
+        near = wall < highest && last >= days_.first - kFar;
+      }
+      if (!near) continue;
+      if (!kept.empty()) kept += ',';
+      kept += item;
+    }
+    if (kept.empty()) continue;
+    block_lines_.emplace_back(dates_lines_[i].first, block_.size());
+    block_.append(text.substr(0, value_start));
+    block_ += kept;
+    block_ += "\r\n";
+  }
 }
 
 long FileReader::RefusedLine(std::string& name) const {
@@ -324,9 +510,9 @@ long FileReader::RefusedLine(std::string& name) const {
         i + 1 < block_lines_.size() ? block_lines_[i + 1].second - 2 : block_.size() - 2;
     const std::string text = block_.substr(start, end - start);
     if (text.starts_with("BEGIN:") || text.starts_with("END:")) continue;
-    icalproperty* property = icalproperty_new_from_string(text.c_str());
-    if (property != nullptr) {
-      icalproperty_free(property);
+    const Component alone = ParseText("BEGIN:VCALENDAR\r\n" + text + "\r\nEND:VCALENDAR\r\n");
+    if (alone && icalcomponent_count_errors(alone.get()) == 0 &&
+        icalcomponent_get_first_property(alone.get(), ICAL_ANY_PROPERTY) != nullptr) {
       continue;
     }
     name = Upper(text.substr(0, text.find_first_of(";:")));
@@ -425,14 +611,21 @@ struct Descriptor {
 
 }  // namespace
 
-Component ParseEvent(const CalendarEvent& event) {
-  return Component(icalparser_parse_string(event.text.c_str()));
+Component ParseText(std::string_view text) {
+  std::unique_ptr<icalparser, decltype(&icalparser_free)> parser(icalparser_new(),
+                                                                   &icalparser_free);
+  if (!parser) return nullptr;
+  LineSource source{text.data(), text.data() + text.size()};
+  icalparser_set_gen_data(parser.get(), &source);
+  return Component(icalparser_parse(parser.get(), &NextLine));
 }
 
+Component ParseEvent(const CalendarEvent& event) { return ParseText(event.text); }
+
 std::string ReadCalendarFile(const EventsSource& source, const EventFilter& wanted,
-                             CalendarFile& file) {
+                             const DaysAsked& days, CalendarFile& file) {
   file.name = source.name != nullptr ? source.name : "-";
-  FileReader reader(file, wanted);
+  FileReader reader(file, wanted, days);
   long last_line = 1;
   ContentLineReader lines([&reader](std::string_view name) { return reader.Keep(name); },
                           [&reader, &last_line](ContentLine& line) {

@@ -5,9 +5,11 @@
 
 #include <libical/ical.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "events/events.h"
@@ -23,6 +25,13 @@ struct CalendarEvent {
   bool moved = false;  // it has a RECURRENCE-ID: it stands for one instance of a series
 };
 
+// The characters of a summary or a location a page shows; the rest is cut.
+inline constexpr std::size_t kMostTextCharacters = 500;
+
+// Returns the component libical parses from the text (a null one when it
+// parses none), reading it in one pass whatever the length of its lines.
+Component ParseText(std::string_view text);
+
 // Returns the parsed VEVENT of the event's text.
 Component ParseEvent(const CalendarEvent& event);
 
@@ -34,14 +43,23 @@ struct CalendarFile {
   std::vector<std::string> warnings;  // events left out, "cal.ics:17: ..."
 };
 
+// The days asked for, as wall-clock seconds since 1970-01-01 00:00 of the
+// same calendar: [first, end), none when end is not after first.
+struct DaysAsked {
+  std::int64_t first = 0;
+  std::int64_t end = 0;
+};
+
 // Decides from a parsed VEVENT whether it may touch the days asked for;
 // one that cannot is dropped at once.
 using EventFilter = std::function<bool(icalcomponent*)>;
 
-// Reads the source into file. Returns the fault that stops the run, one line
-// naming the file and where known the line ("cal.ics: No such file or
-// directory", "cal.ics:17: ..."), or the empty text.
+// Reads the source into file. Of an event's EXDATE and RDATE dates, which
+// a file may hold by the million, only those that may matter to the days
+// are kept (each is checked all the same). Returns the fault that stops the
+// run, one line naming the file and where known the line ("cal.ics: No
+// such file or directory", "cal.ics:17: ..."), or the empty text.
 std::string ReadCalendarFile(const EventsSource& source, const EventFilter& wanted,
-                             CalendarFile& file);
+                             const DaysAsked& days, CalendarFile& file);
 
 }  // namespace velm::ical

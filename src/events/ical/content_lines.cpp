@@ -17,11 +17,16 @@ void ContentLineReader::Add(char c) {
     current_.has_nul = true;
     return;
   }
+  if (current_.has_value && ++value_size_ > most_value_) {
+    current_.cut = true;
+    return;
+  }
   if (!name_done_) {
     if (c == ';' || c == ':') {
       name_done_ = true;
       current_.has_value = c == ':';
-      current_.dropped = current_.dropped || !keep_(current_.name);
+      most_value_ = current_.dropped ? kNothing : keep_(current_.name);
+      current_.dropped = most_value_ == kNothing;
       if (current_.dropped) current_.text.clear();
     } else if (current_.name.size() < kLongestName) {
       current_.name += Upper(c);
@@ -39,7 +44,7 @@ void ContentLineReader::Add(char c) {
 bool ContentLineReader::EndLine() {
   if (!name_done_ && !current_.dropped) {
     // A line with no ';' or ':' is all name; the caller refuses it.
-    current_.dropped = !keep_(current_.name);
+    current_.dropped = keep_(current_.name) == kNothing;
     if (current_.dropped) current_.text.clear();
   }
   const bool go_on = empty_ || handler_(current_);
@@ -48,7 +53,14 @@ bool ContentLineReader::EndLine() {
   empty_ = true;
   name_done_ = false;
   in_quotes_ = false;
+  most_value_ = kWhole;
+  value_size_ = 0;
   return go_on;
+}
+
+void ContentLineReader::LineEnd() {
+  pending_end_ = true;
+  ++physical_;
 }
 
 bool ContentLineReader::Feed(std::string_view bytes) {
@@ -58,18 +70,28 @@ bool ContentLineReader::Feed(std::string_view bytes) {
   }
   if (current_.line == 0) current_.line = physical_;
   for (const char c : bytes) {
+    if (pending_cr_) {
+      pending_cr_ = false;
+      if (c == '\n') {
+        seen_lf_ = true;
+        LineEnd();
+        continue;
+      }
+      if (cr_ends_ || !seen_lf_) {
+        cr_ends_ = true;
+        LineEnd();
+      } else {
+        Add('\r');
+      }
+    }
     if (pending_end_) {
       pending_end_ = false;
       if (c == ' ' || c == '\t') continue;  // a folded line goes on
       if (!EndLine()) return false;
     }
-    if (pending_cr_) {
-      pending_cr_ = false;
-      if (c != '\n') Add('\r');
-    }
     if (c == '\n') {
-      pending_end_ = true;
-      ++physical_;
+      seen_lf_ = true;
+      LineEnd();
     } else if (c == '\r') {
       pending_cr_ = true;
     } else {
@@ -86,7 +108,8 @@ bool ContentLineReader::Finish() {
   if (current_.line == 0) current_.line = physical_;
   if (pending_cr_) {
     pending_cr_ = false;
-    Add('\r');
+    // A CR at the very end ends the last line, unless lone CRs are bytes.
+    if (seen_lf_ && !cr_ends_) Add('\r');
   }
   pending_end_ = false;
   return EndLine();

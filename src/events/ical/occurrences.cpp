@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calendar/civil_days.h"
+#include "events/ical/system_zones.h"
 
 namespace velm::ical {
 namespace {
@@ -172,8 +173,7 @@ bool Resolve(icalproperty* property, icaltimetype& t, const CalendarFile& file,
   if (id == nullptr) return true;
   const auto own = file.zone_by_id.find(std::string_view(id));
   const icaltimezone* zone = own != file.zone_by_id.end() ? own->second : nullptr;
-  if (zone == nullptr) zone = icaltimezone_get_builtin_timezone(id);
-  if (zone == nullptr) zone = icaltimezone_get_builtin_timezone_from_tzid(id);
+  if (zone == nullptr) zone = SystemZone(id);
   if (zone == nullptr) {
     unknown = id;
     return false;
