@@ -142,6 +142,7 @@ std::string WritePlanner(const Destination& destination, long first, long count,
   const pdf::PlannerRequest request{
       .paper = options.paper ? *options.paper : pdf::ChoosePaper(pdf::SystemPaperSources()),
       .days_per_page = options.days_per_page,
+      .hand = options.hand,
       .language = options.locale ? pdf::LanguageTagOf(*options.locale) : std::string(),
       .fd = file.fd(),
       .title = pdf::RunTitle(page_at(first), page_at(first + count - 1), count),
@@ -363,8 +364,15 @@ std::string HelpText() {
       "       and velm's words of the locale NAME (without NAME the\n                     one "
       "LC_ALL, LC_TIME or LANG chooses)\n");
   text += Translate(
-      "      --paper=SHEET  the pdf format's paper: a4, letter or a5 (by default\n                 "
-      "    the system's: PAPERSIZE, /etc/papersize, LC_PAPER)\n");
+      "      --paper=SHEET  the pdf format's paper: a4, letter, a5, WIDTHxHEIGHTmm\n"
+      "                     (90 to 1200 mm a side) or a tablet's screen: remarkable,\n"
+      "                     remarkable-paper-pro, kindle-scribe, supernote-a6x or\n"
+      "                     boox-note-air (by default the system's: PAPERSIZE,\n"
+      "                     /etc/papersize, LC_PAPER)\n");
+  text += Translate(
+      "      --hand=HAND    the hand that writes on a tablet: right (the default)\n"
+      "                     keeps the left edge free for the toolbar, left the\n"
+      "                     right edge\n");
   text += Translate(
       "      --days-per-page=N  the pdf journal's days on a page, 1-8 (by default\n                "
       "     4 on A4 and Letter, 3 on A5)\n");

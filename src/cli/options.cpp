@@ -274,7 +274,20 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
       case kPaper:
         options.paper = pdf::PaperNamed(optarg);
         if (!options.paper) {
-          return Error(Translate("invalid paper %s (a4, letter or a5)", {Quote(optarg)}));
+          return Error(Translate(
+              "invalid paper %s (a4, letter, a5, WIDTHxHEIGHTmm of 90 to 1200 mm a side, or a "
+              "tablet: see --help)",
+              {Quote(optarg)}));
+        }
+        pdf_option = TypedName(code, element);
+        break;
+      case kHand:
+        if (std::string_view(optarg) == "right") {
+          options.hand = pdf::Hand::kRight;
+        } else if (std::string_view(optarg) == "left") {
+          options.hand = pdf::Hand::kLeft;
+        } else {
+          return Error(Translate("invalid hand %s (right or left)", {Quote(optarg)}));
         }
         pdf_option = TypedName(code, element);
         break;

@@ -69,6 +69,7 @@ struct Options {
   // the paper's own number).
   std::optional<pdf::Paper> paper;
   int days_per_page = 0;
+  pdf::Hand hand = pdf::Hand::kRight;  // --hand: the side a tablet's toolbar is kept free on
   // --events: the iCalendar files whose events the pages show, in order.
   std::vector<std::string> events;
   // --timezone: the zone the events are shown in (none: TZ's, as date(1)

@@ -54,7 +54,7 @@ std::string PlannerWriter::Open() {
 }
 
 std::string PlannerWriter::Begin(const PlannerRequest& request) {
-  const PlannerSettings settings{.sheet = SheetOf(request.paper, request.days_per_page),
+  const PlannerSettings settings{.sheet = SheetOf(request.paper, request.days_per_page, request.hand),
                                  .language = TextOf(request.language),
                                  .fd = request.fd,
                                  .title = TextOf(request.title),

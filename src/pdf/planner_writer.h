@@ -19,6 +19,7 @@ namespace velm::pdf {
 struct PlannerRequest {
   Paper paper;
   int days_per_page = 0;  // 0: the paper's own number (SheetOf)
+  Hand hand = Hand::kRight;  // the hand that writes on a tablet
   // The language of the texts as a BCP 47 tag ("de-DE"), empty for none.
   std::string language{};
   int fd = -1;                  // where the document is written; it stays open

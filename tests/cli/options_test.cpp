@@ -451,7 +451,10 @@ TEST(CommandLineGrammar, PlannerOptionsAndTheirUsageErrors) {
     std::string error{};
     std::string paper{};  // empty: the system's
     int days_per_page = 0;
+    pdf::Hand hand = pdf::Hand::kRight;
   };
+  const std::string bad_paper =
+      "' (a4, letter, a5, WIDTHxHEIGHTmm of 90 to 1200 mm a side, or a tablet: see --help)";
   const std::string only_pdf = " applies to the pdf format only (--format=pdf)";
   const std::vector<Row> rows = {
       {.args = {"--format=pdf", "2000"}},
@@ -459,8 +462,40 @@ TEST(CommandLineGrammar, PlannerOptionsAndTheirUsageErrors) {
       {.args = {"--paper", "a5", "--format", "pdf", "1", "2000"}, .paper = "a5"},
       {.args = {"--format=pdf", "--days-per-page=1", "2000"}, .days_per_page = 1},
       {.args = {"--format=pdf", "--days-per", "08", "2000"}, .days_per_page = 8},
-      {.args = {"--format=pdf", "--paper=b5", "2000"},
-       .error = "invalid paper 'b5' (a4, letter or a5)"},
+      {.args = {"--format=pdf", "--paper=b5", "2000"}, .error = "invalid paper 'b5" + bad_paper},
+      {.args = {"--format=pdf", "--paper=reMarkable", "2000"}, .paper = "remarkable"},
+      {.args = {"--format=pdf", "--paper=kindle-scribe", "--hand=left", "2000"},
+       .paper = "kindle-scribe",
+       .hand = pdf::Hand::kLeft},
+      {.args = {"--format=pdf", "--hand", "right", "2000"}},
+      {.args = {"--format=pdf", "--paper=150x200mm", "2000"}, .paper = "150x200mm"},
+      {.args = {"--format=pdf", "--paper=148.5X210MM", "2000"}, .paper = "148.5x210mm"},
+      {.args = {"--format=pdf", "--paper=90x1200mm", "2000"}, .paper = "90x1200mm"},
+      {.args = {"--format=pdf", "--paper=89.99x200mm", "2000"},
+       .error = "invalid paper '89.99x200mm" + bad_paper},
+      {.args = {"--format=pdf", "--paper=150x1200.01mm", "2000"},
+       .error = "invalid paper '150x1200.01mm" + bad_paper},
+      {.args = {"--format=pdf", "--paper=0x0mm", "2000"}, .error = "invalid paper '0x0mm" + bad_paper},
+      {.args = {"--format=pdf", "--paper=150x200", "2000"},
+       .error = "invalid paper '150x200" + bad_paper},
+      {.args = {"--format=pdf", "--paper=150x200cm", "2000"},
+       .error = "invalid paper '150x200cm" + bad_paper},
+      {.args = {"--format=pdf", "--paper=-150x200mm", "2000"},
+       .error = "invalid paper '-150x200mm" + bad_paper},
+      {.args = {"--format=pdf", "--paper=150.x200mm", "2000"},
+       .error = "invalid paper '150.x200mm" + bad_paper},
+      {.args = {"--format=pdf", "--paper=1e3x200mm", "2000"},
+       .error = "invalid paper '1e3x200mm" + bad_paper},
+      {.args = {"--format=pdf", "--paper=x200mm", "2000"}, .error = "invalid paper 'x200mm" + bad_paper},
+      {.args = {"--format=pdf", "--paper=150x200x300mm", "2000"},
+       .error = "invalid paper '150x200x300mm" + bad_paper},
+      {.args = {"--format=pdf", "--paper=99999999999x200mm", "2000"},
+       .error = "invalid paper '99999999999x200mm" + bad_paper},
+      {.args = {"--format=pdf", "--paper= 150x200mm", "2000"},
+       .error = "invalid paper ' 150x200mm" + bad_paper},
+      {.args = {"--format=pdf", "--hand=Left", "2000"},
+       .error = "invalid hand 'Left' (right or left)"},
+      {.args = {"--hand=left", "2000"}, .error = "option '--hand'" + only_pdf},
       {.args = {"--format=pdf", "--days-per-page=0", "2000"},
        .error = "invalid number of days per page '0' (1 to 8)"},
       {.args = {"--format=pdf", "--days-per-page=9", "2000"},
@@ -485,6 +520,7 @@ TEST(CommandLineGrammar, PlannerOptionsAndTheirUsageErrors) {
     EXPECT_EQ(parsed.options.page.format, PageFormat::kPdf);
     EXPECT_EQ(parsed.options.paper ? parsed.options.paper->name : "", row.paper);
     EXPECT_EQ(parsed.options.days_per_page, row.days_per_page);
+    EXPECT_EQ(parsed.options.hand, row.hand);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -454,6 +455,109 @@ TEST_F(PlannerPages, TaskLinesAreDrawnAsBoxesToTick) {
   bool ticked = false;
   ASSERT_TRUE(words.contains("-"));  // of "-  [ ] Two blanks", the first of them
   EXPECT_FALSE(box(words.at("-"), ticked)) << "a line that is no task has a box";
+}
+
+// The size in points of each text span mutool trace gives: its text
+// matrix's scale times that of the transform it is drawn with.
+std::vector<double> TextSizes(const std::string& trace) {
+  const auto scale = [](const std::string& line, const std::string& key) {
+    const std::size_t at = line.find(key + "=\"");
+    if (at == std::string::npos) return 1.0;
+    std::istringstream numbers(line.substr(at + key.size() + 2));
+    double a = 0, b = 0, c = 0, d = 0;
+    numbers >> a >> b >> c >> d;
+    return std::sqrt(std::abs(a * d - b * c));
+  };
+  std::vector<double> sizes;
+  double transform = 1;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("<fill_text") != std::string::npos) transform = scale(line, "transform");
+    if (line.find("<span ") != std::string::npos) sizes.push_back(scale(line, "trm") * transform);
+  }
+  return sizes;
+}
+
+// Every paper, the tablets with either hand: no text smaller than 7 points
+// (busy days, week numbers, the overview and the smallest sheet included),
+// no ink in the binding margin of a sheet (20 mm at the left) or on a
+// tablet's toolbar side (18 mm, the left for a right hand), nor past the
+// other margins; qpdf finds nothing wrong and both renderers draw every page
+// without a complaint.
+TEST_F(PlannerPages, EveryPaperKeepsItsMarginsAndTextLegible) {
+  VELM_REQUIRE_PROGRAM("mutool", "mupdf-tools");
+  VELM_REQUIRE_PROGRAM("qpdf", "qpdf");
+  VELM_REQUIRE_PROGRAM("pdftoppm", "poppler-utils");
+  constexpr double kMm = 72 / 25.4;
+  std::ofstream(dir_ / "busy.ics") << BusyCalendar();
+  struct Run {
+    std::string paper;
+    double width, height;    // points, worked out from the maker's figures
+    double left, right, top;  // the margins, mm
+    std::string hand = "right";
+  };
+  const auto screen = [](double px, double dpi) { return px / dpi * 72; };
+  const Run runs[] = {
+      {"a4", 210 * kMm, 297 * kMm, 20, 12.7, 12.7},
+      {"letter", 612, 792, 20, 12.7, 12.7},
+      {"a5", 148 * kMm, 210 * kMm, 20, 10, 10},
+      {"150x200mm", 150 * kMm, 200 * kMm, 20, 10, 10},
+      {"90x90mm", 90 * kMm, 90 * kMm, 20, 10, 10},
+      {"1200x90mm", 1200 * kMm, 90 * kMm, 20, 10, 10},
+      {"90x1200mm", 90 * kMm, 1200 * kMm, 20, 12.7, 12.7},
+      {"remarkable", screen(1404, 226), screen(1872, 226), 18, 6, 6},
+      {"remarkable", screen(1404, 226), screen(1872, 226), 6, 18, 6, "left"},
+      {"remarkable-paper-pro", screen(1620, 229), screen(2160, 229), 18, 6, 6},
+      {"kindle-scribe", screen(1860, 300), screen(2480, 300), 6, 18, 6, "left"},
+      {"supernote-a6x", screen(1404, 300), screen(1872, 300), 18, 6, 6},
+      {"boox-note-air", screen(1404, 227), screen(1872, 227), 18, 6, 6},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.paper + " " + run.hand);
+    const VelmOutcome velm = Shell(
+        "TZ=UTC " + ShellQuote(testing::kVelmBinary) + " --format=pdf --paper=" + run.paper +
+        " --hand=" + run.hand +
+        " -m -w --events=busy.ics --body='- [ ] a task' -n 2 12 2025 -o p.pdf 2>/dev/null");
+    ASSERT_EQ(velm.status, 0);
+    const VelmOutcome trace = Shell("mutool trace p.pdf 2>/dev/null");
+    ASSERT_EQ(trace.status, 0);
+    const std::vector<double> sizes = TextSizes(trace.out);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_GE(*std::min_element(sizes.begin(), sizes.end()), 7 - 1e-6);
+
+    const VelmOutcome check = Shell("qpdf --check p.pdf");
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    const VelmOutcome draw = Shell("mutool draw -q -r 9 -o m-%d.png p.pdf 2>&1 |"
+                                   " grep -v '^warning: ICC support is not available$'");
+    EXPECT_EQ(draw.out, "");
+    // The overview, the first grid and the first journal pages, a pixel a
+    // point, their ink found pixel by pixel.
+    for (int page = 1; page <= 4; ++page) {
+      SCOPED_TRACE(page);
+      const std::string n = std::to_string(page);
+      const VelmOutcome poppler =
+          Shell("pdftoppm -gray -r 72 -f " + n + " -l " + n + " -singlefile p.pdf page");
+      ASSERT_EQ(poppler.status, 0);
+      EXPECT_EQ(poppler.err, "");
+      const Picture picture = ReadPgm(dir_.Read("page.pgm"));
+      ASSERT_NEAR(picture.width, run.width, 1);
+      ASSERT_NEAR(picture.height, run.height, 1);
+      int left = picture.width, right = -1, upper = picture.height, lower = -1;
+      for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+          if (picture.Grey(x, y) >= 250) continue;
+          left = std::min(left, x), right = std::max(right, x);
+          upper = std::min(upper, y), lower = std::max(lower, y);
+        }
+      }
+      ASSERT_GE(right, 0) << "an empty page";
+      // A pixel of antialiasing either side.
+      EXPECT_GE(left + 1, run.left * kMm);
+      EXPECT_LE(right, picture.width - run.right * kMm + 1);
+      EXPECT_GE(upper + 1, run.top * kMm);
+      EXPECT_LE(lower, picture.height - run.top * kMm + 1);
+    }
+  }
 }
 
 }  // namespace
