@@ -730,6 +730,85 @@ TEST_F(SafeWrite, AnEndingSignalRemovesTheTemporaryAndKeepsTheOldFile) {
   EXPECT_EQ(StateOf(Path("all.txt")).inode, before.inode);
 }
 
+// A hang-up ignored when velm started (nohup) stays ignored: the run goes
+// on to its end and replaces the file.
+TEST_F(SafeWrite, AnInheritedIgnoredHangUpLetsTheRunFinish) {
+  WriteText(Path("all.txt"), "old contents");
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved {};
+  ASSERT_EQ(sigaction(SIGHUP, &ignore, &saved), 0);
+  PausedRun run;
+  for (int attempt = 0; attempt < 20 && !run.caught; ++attempt) {
+    // The disposition StopMidWrite resets is another signal's: SIGHUP
+    // comes to velm ignored, as from nohup.
+    run = StopMidWrite(
+        Folder(), {}, Path("all.txt"), [](pid_t pid) { kill(pid, SIGHUP); }, SIGUSR2);
+    if (!run.caught) WriteText(Path("all.txt"), "old contents");
+  }
+  sigaction(SIGHUP, &saved, nullptr);
+  ASSERT_TRUE(run.caught) << "velm was never seen writing its temporary";
+  ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status);
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  EXPECT_EQ(fs::file_size(Path("all.txt")), Document({"-n", "131988", "1", "-999"}).size());
+  EXPECT_TRUE(Temporaries(Folder()).empty());
+}
+
+// A --split run whose months come back to the same folders ('%m/%Y.txt':
+// each folder again every year), ended by a signal while many files wait
+// to be put in place: no temporary is left in any folder, the old files
+// stay as they were, and what was put in place is whole.
+TEST_F(SafeWrite, AnEndingSignalDuringASplitIntoRevisitedFoldersLeavesNoTemporary) {
+  for (int m = 1; m <= 12; ++m) {
+    char folder[3];
+    std::snprintf(folder, sizeof folder, "%02d", m);
+    fs::create_directory(Path(folder));
+    WriteText(Path(std::string(folder) + "/2000.txt"), "old contents");
+  }
+  const std::string january_1900 = Document({"1", "1900"});
+  const VelmOutcome outcome = RunShell(
+      Folder(), ShellQuote(kVelmBinary) +
+                    " --split -o '%m/%Y.txt' -n 131988 1 -999 & velm=$!\n"
+                    // Once the first files are in place, end it.
+                    "while [ ! -e 12/1900.txt ] && kill -0 $velm 2>/dev/null; do sleep 0.01; done\n"
+                    "kill -TERM $velm; wait $velm; echo $?");
+  EXPECT_EQ(outcome.out, std::to_string(128 + SIGTERM) + "\n") << outcome.err;
+  for (int m = 1; m <= 12; ++m) {
+    char folder[3];
+    std::snprintf(folder, sizeof folder, "%02d", m);
+    SCOPED_TRACE(folder);
+    EXPECT_TRUE(Temporaries(Path(folder)).empty());
+    EXPECT_EQ(dir_.Read(std::string(folder) + "/2000.txt"), "old contents");
+  }
+  EXPECT_EQ(dir_.Read("01/1900.txt"), january_1900);
+}
+
+// More folders than descriptors: a --split run into 1,100 folders under
+// "ulimit -n 1024" puts its files in place in batches, each holding a few
+// folders open at a time, and writes every one.
+TEST_F(SafeWrite, ASplitIntoMoreFoldersThanDescriptorsWritesEveryFile) {
+  for (int y = 1900; y < 1992; ++y) {
+    for (int m = 1; m <= 12; ++m) {
+      char folder[16];
+      std::snprintf(folder, sizeof folder, "%04d-%02d", y, m);
+      fs::create_directory(Path(folder));
+      // Every other file replaces an old one, which is flushed first.
+      if (m % 2 == 0) WriteText(Path(std::string(folder) + "/cal.txt"), "old");
+    }
+  }
+  const VelmOutcome outcome =
+      RunShell(Folder(), "ulimit -n 1024 && exec " + ShellQuote(kVelmBinary) +
+                             " --split -o '%Y-%m/cal.txt' -n 1100 1 1900");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  for (const auto& [month, year] : {std::pair{"1", "1900"}, {"2", "1900"}, {"8", "1991"}}) {
+    SCOPED_TRACE(std::string(month) + " " + year);
+    char folder[16];
+    std::snprintf(folder, sizeof folder, "%s-%02d", year, std::atoi(month));
+    EXPECT_EQ(dir_.Read(std::string(folder) + "/cal.txt"), Document({month, year}));
+  }
+  EXPECT_FALSE(fs::exists(Path("1991-09/cal.txt")));
+}
+
 // A crash signal still dumps its core once the temporary is gone. Where
 // cores go is the system's choice: checked only when they are plain files
 // in the crashing process's folder.

@@ -354,6 +354,23 @@ TEST_F(VelmTerminalTest, SignalsFromOutsideRestoreTheTerminal) {
   }
 }
 
+// A hang-up ignored when velm started (nohup) stays ignored in the dialogue
+// too: the run goes on, and another request still ends it.
+TEST_F(VelmTerminalTest, AnInheritedIgnoredHangUpLeavesTheDialogueRunning) {
+  auto s = Start("", "--ignore-signal=HUP");
+  ASSERT_TRUE(s->ok());
+  ASSERT_TRUE(s->WaitForRow(11, " Month Number"));
+  ASSERT_EQ(kill(s->CommandPid(), SIGHUP), 0);
+  EXPECT_FALSE(s->WaitForExit(std::chrono::milliseconds(500)));
+  s->SendText("1");
+  s->SendKeys({"Enter"});
+  ASSERT_TRUE(s->WaitForRow(11, " January of what year?"));
+  ASSERT_EQ(kill(s->CommandPid(), SIGTERM), 0);
+  ASSERT_TRUE(s->WaitForExit());
+  EXPECT_EQ(s->ExitStatus(), 128 + SIGTERM);
+  EXPECT_EQ(s->SttyAfter(), s->SttyBefore());
+}
+
 // Returns the state letter of a process (R, S, T, Z, ...), or 0 when it is
 // gone.
 char ProcessState(pid_t pid) {
