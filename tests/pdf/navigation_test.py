@@ -25,6 +25,8 @@ For every run:
   month's title, a journal page the ISO date of the first day on it;
 - the Title and Creator are set, and with SOURCE_DATE_EPOCH the CreationDate
   is that moment and two runs write the same bytes;
+- a run with a busy calendar has as many pages as the same run without it,
+  and every day's destination on the same page;
 - qpdf --check, pdftoppm and mutool draw find nothing wrong.
 
     navigation_test.py --velm build/default/velm
@@ -97,6 +99,20 @@ RUNS = [
      "months": 24},
     {"name": "a year before year 1", "args": ["--paper=a4", "-n", "2", "12", "-1"],
      "first": (-1, 12), "months": 2},
+    {"name": "a sheet in millimetres", "args": ["--paper=150x200mm", "-n", "2", "6", "2026"],
+     "first": (2026, 6), "months": 2, "events": True},
+    {"name": "reMarkable, left hand, busy",
+     "args": ["--paper=remarkable", "--hand=left", "-m", "-w", "-n", "2", "3", "2026"],
+     "first": (2026, 3), "months": 2, "events": True},
+    {"name": "reMarkable Paper Pro", "args": ["--paper=remarkable-paper-pro", "-n", "2", "1", "2026"],
+     "first": (2026, 1), "months": 2},
+    {"name": "Kindle Scribe, busy", "args": ["--paper=kindle-scribe", "-n", "2", "12", "2026"],
+     "first": (2026, 12), "months": 2, "events": True},
+    {"name": "Supernote A6X, busy, a day a page",
+     "args": ["--paper=supernote-a6x", "--days-per-page=1", "-n", "2", "3", "2026"],
+     "first": (2026, 3), "months": 2, "events": True},
+    {"name": "Boox Note Air", "args": ["--paper=boox-note-air", "-n", "2", "7", "2026"],
+     "first": (2026, 7), "months": 2},
 ]
 
 
@@ -209,7 +225,8 @@ def check_run(velm, run, work, failures):
     failures.check(again.returncode == 0 and open(pdf, "rb").read() == open(pdf + ".again", "rb")
                    .read(), "two runs with SOURCE_DATE_EPOCH differ")
     # The Markdown page of the same options, but those of the pdf format.
-    args = [velm, *(a for a in run["args"] if not a.startswith(("--paper", "--days-per-page"))),
+    args = [velm, *(a for a in run["args"]
+                    if not a.startswith(("--paper", "--days-per-page", "--hand"))),
             "--format=markdown"]
     if run.get("events"):
         args.append("--events=" + os.path.join(work, "busy.ics"))
@@ -235,6 +252,23 @@ def check_run(velm, run, work, failures):
                    f"destinations: {sorted(set(dests) ^ set(day_names + month_names))[:6]}")
     failures.check(len(overview_names) == (0 if len(months) == 1 else 1 + (len(months) - 1) // 12),
                    f"overview pages: {overview_names}")
+
+    # Pages that do not move: the same run without the calendar has as many
+    # pages and every day's destination on the same page.
+    if run.get("events"):
+        plain_pdf = os.path.join(work, "plain.pdf")
+        plain = subprocess.run([velm, *run["args"], "--format=pdf", "-o", plain_pdf], env=env,
+                               capture_output=True, text=True)
+        if failures.check(plain.returncode == 0, f"velm failed: {plain.stderr}"):
+            plain_reader = PdfReader(plain_pdf)
+            failures.check(len(plain_reader.pages) == page_count,
+                           f"{len(plain_reader.pages)} pages without the calendar, "
+                           f"{page_count} with it")
+            plain_dests = destination_pages(plain_reader)
+            moved = [n for n in day_names if plain_dests.get(n) != dests.get(n)]
+            failures.check(not moved, f"days on another page with the calendar: {moved[:4]}")
+        failures.check("+N more" in result.stderr,
+                       f"the days of 40 events are not reported: {result.stderr!r}")
 
     # Every link of every page goes to a destination the document has.
     unresolved = sorted({d for page in reader.pages for d, _ in links_of(page) if d not in dests})
