@@ -116,7 +116,11 @@ debootstrap --variant=minbase --include=git,sudo bookworm "$root" "$mirror" > "$
   { tail -n 20 "$log"; exit 1; }
 echo "done in $(seconds $start) s ($(du -sm "$root" | cut -f1) MiB)"
 
-# What a running system has: /proc, /sys, /dev with terminals, a resolver.
+# What a running system has: a root that is a mount point (which unshare
+# --mount needs to make its mounts private), /proc, /sys, /dev with
+# terminals, a resolver.
+mount --bind "$root" "$root"
+mounted+=("$root")
 for fs in proc sys dev dev/pts; do
   mount --bind "/$fs" "$root/$fs"
   mounted+=("$root/$fs")
