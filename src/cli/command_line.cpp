@@ -377,8 +377,9 @@ std::string HelpText() {
       "      --days-per-page=N  the pdf journal's days on a page, 1-8 (by default\n                "
       "     4 on A4 and Letter, 3 on A5)\n");
   text += Translate(
-      "      --events=FILE  the events of an iCalendar file under their days, and\n                "
-      "     their days marked in the grid (repeatable)\n");
+      "      --events=FILE  the events of an iCalendar file, or of the .ics files of\n"
+      "                     a folder, under their days, and their days marked in\n"
+      "                     the grid (repeatable)\n");
   text += Translate("      --timezone=ZONE  the zone the events are shown in (by default TZ's)\n");
   text += "\n";
   text += Translate("  -h, --help         show this help and exit\n");

@@ -11,6 +11,7 @@
 #include "cli/notes_run.h"
 #include "cli/options.h"
 #include "cli/run_events.h"
+#include "events/calendar_folders.h"
 #include "cli/time_zone_option.h"
 #include "console/terminal.h"
 #include "errors/errors.h"
@@ -21,10 +22,15 @@
 namespace velm {
 namespace {
 
-// Reads the --events of the options for the run's pages; returns the error
-// line, or the empty text.
+// Reads the --events of the options for the run's pages, each folder as
+// its calendar files (which replace it in options.events, so that no output
+// replaces one of them); returns the error line, or the empty text.
 std::string ReadRunEvents(Options& options, RunEvents& events) {
   if (options.events.empty()) return {};
+  CalendarFiles calendars = CalendarFilesOf(options.events);
+  if (!calendars.error.empty()) return calendars.error;
+  for (const std::string& warning : calendars.warnings) ReportError(warning);
+  options.events = std::move(calendars.files);
   std::string fault;
   if (options.action == Options::Action::kDocuments) {
     const CalendarMonth end = MonthAtIndex(options.first + options.months - 1);

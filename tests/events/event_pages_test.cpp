@@ -170,7 +170,8 @@ TEST_F(EventPages, AFileThatCannotBeReadStopsTheRunBeforeAnythingIsWritten) {
   const std::vector<Case> cases = {
       {"missing.ics", "velm: missing.ics: No such file or directory\n"},
       {"broken.ics", "velm: broken.ics:3: a line without a ':' (NAME:VALUE is wanted)\n"},
-      {".", "velm: .: Is a directory\n"},
+      // A folder is its calendars: one that is broken stops the run too.
+      {".", "velm: ./broken.ics:3: a line without a ':' (NAME:VALUE is wanted)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.events);

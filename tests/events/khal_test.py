@@ -3,7 +3,9 @@
 
 Each calendar of tests/events/oracle/ is imported by khal (Debian's) into a
 vdir of its own and listed day by day over 2028 (khal list); velm writes the
-markdown pages of 2028 for the same file. For every day the two must name the
+markdown pages of 2028 for the same file. Then all of them are imported into
+one vdir, a folder of one event a file, which velm reads as --events=DIR, and
+as a folder of half of its files with the other half given as files. For every day the two must name the
 same events, and the ones that start that day at the same time, in UTC and in
 America/New_York. khal shows a cancelled event marked as such, velm leaves
 it out: those are not compared.
@@ -26,8 +28,8 @@ import tempfile
 ZONES = ["UTC", "America/New_York"]
 
 
-def khal_days(fixture, zone, work):
-    """{date: [(start time or "", title)]} as khal lists them."""
+def khal_days(fixtures, zone, work):
+    """({date: [(start time or "", title)]} as khal lists them, the vdir)."""
     home = tempfile.mkdtemp(dir=work)
     vdir = os.path.join(home, "vdir")
     os.makedirs(vdir)
@@ -41,8 +43,9 @@ def khal_days(fixture, zone, work):
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_DATA_HOME=os.path.join(home, "data"), XDG_CACHE_HOME=os.path.join(home, "data"),
                TZ=zone)
-    subprocess.run(["khal", "import", "--batch", "-a", "test", fixture], env=env, check=True,
-                   capture_output=True)
+    for fixture in fixtures:
+        subprocess.run(["khal", "import", "--batch", "-a", "test", fixture], env=env, check=True,
+                       capture_output=True)
     listed = subprocess.run(
         ["khal", "list", "--day-format", "DAY {date}",
          "--format", "{start-date}|{start-time}|{status}|{title}", "2028-01-01", "2028-12-31"],
@@ -58,15 +61,15 @@ def khal_days(fixture, zone, work):
         if "CANCELLED" in status:
             continue
         days[day].append((start_time if start_date == day else "", title))
-    return days
+    return days, vdir
 
 
 BULLET = re.compile(r"^- (?:(\d\d:\d\d|…)(?:–(?:\d\d:\d\d|…))? )?(.*?)(?: \((.*)\))?$")
 
 
-def velm_days(velm, fixture, zone, work):
+def velm_days(velm, calendars, zone):
     """{date: [(start time or "", title)]} as velm's markdown pages show them."""
-    out = subprocess.run([velm, f"--events={fixture}", "--format=markdown", "2028"],
+    out = subprocess.run([velm, *[f"--events={c}" for c in calendars], "--format=markdown", "2028"],
                          env=dict(os.environ, TZ=zone), check=True, capture_output=True,
                          text=True).stdout
     days = collections.defaultdict(list)
@@ -94,20 +97,36 @@ def main():
         return 77
     faults = 0
     compared = 0
+
+    def compare(what, zone, want, got):
+        nonlocal faults, compared
+        for day in sorted(set(want) | set(got)):
+            compared += len(want.get(day, []))
+            if sorted(want.get(day, [])) != sorted(got.get(day, [])):
+                faults += 1
+                print(f"FAIL: {what} in {zone} on {day}: khal {sorted(want.get(day, []))}"
+                      f", velm {sorted(got.get(day, []))}")
+
+    fixtures = [os.path.join(args.fixtures, name) for name in sorted(os.listdir(args.fixtures))
+                if name.endswith(".ics")]
     with tempfile.TemporaryDirectory() as work:
-        for name in sorted(os.listdir(args.fixtures)):
-            if not name.endswith(".ics"):
-                continue
-            fixture = os.path.join(args.fixtures, name)
+        for fixture in fixtures:
             for zone in ZONES:
-                want = khal_days(fixture, zone, work)
-                got = velm_days(args.velm, fixture, zone, work)
-                for day in sorted(set(want) | set(got)):
-                    compared += len(want.get(day, []))
-                    if sorted(want.get(day, [])) != sorted(got.get(day, [])):
-                        faults += 1
-                        print(f"FAIL: {name} in {zone} on {day}: khal {sorted(want.get(day, []))}"
-                              f", velm {sorted(got.get(day, []))}")
+                want, _ = khal_days([fixture], zone, work)
+                compare(os.path.basename(fixture), zone, want, velm_days(args.velm, [fixture], zone))
+        for zone in ZONES:
+            want, vdir = khal_days(fixtures, zone, work)
+            files = sorted(os.path.join(vdir, name) for name in os.listdir(vdir))
+            if len(files) <= len(fixtures):
+                print(f"FAIL: khal wrote {len(files)} files for {len(fixtures)} calendars")
+                faults += 1
+            compare("the vdir", zone, want, velm_days(args.velm, [vdir], zone))
+            half = os.path.join(work, f"half-{zone.replace('/', '-')}")
+            os.makedirs(half)
+            for path in files[::2]:
+                shutil.copy(path, half)
+            compare("half the vdir and the other half's files", zone, want,
+                    velm_days(args.velm, [half, *files[1::2]], zone))
     print(f"{compared} day entries compared, {faults} days differ")
     return 1 if faults else 0
 

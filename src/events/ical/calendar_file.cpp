@@ -273,8 +273,9 @@ struct OpenComponent {
 
 class FileReader {
  public:
-  FileReader(CalendarFile& file, const EventFilter& wanted, const DaysAsked& days)
-      : file_(file), wanted_(wanted), days_(days) {}
+  FileReader(CalendarFile& file, const EventFilter& wanted, const DaysAsked& days,
+             ZoneCache& zones)
+      : file_(file), wanted_(wanted), days_(days), zones_(zones) {}
 
   std::size_t Keep(std::string_view name) const {
     if (name == "BEGIN" || name == "END") return ContentLineReader::kWhole;
@@ -313,6 +314,7 @@ class FileReader {
   CalendarFile& file_;
   const EventFilter& wanted_;
   const DaysAsked& days_;
+  ZoneCache& zones_;
   // The EXDATE and RDATE lines of the VEVENT being read, as in block_.
   std::string dates_;
   std::vector<std::pair<long, std::size_t>> dates_lines_;
@@ -421,6 +423,13 @@ bool FileReader::Close(const ContentLine& line, const std::string& component) {
   block_lines_.emplace_back(line.line, block_.size());
   block_ += "END:" + component + "\r\n";
   if (stack_.size() != 1) return true;  // a part of a VTIMEZONE
+  if (open.purpose == Purpose::kZone) {
+    if (const auto known = zones_.find(block_); known != zones_.end()) {
+      const char* id = icaltimezone_get_tzid(known->second.get());
+      file_.zone_by_id[id != nullptr ? id : ""] = known->second.get();
+      return true;
+    }
+  }
   Component parsed = ParseText(block_);
   if (!parsed) return Fail(block_line_, "libical cannot read this " + component);
   return Parsed(std::move(parsed));
@@ -579,7 +588,7 @@ bool FileReader::Parsed(Component component) {
     component.release();  // the zone owns it now
     const char* id = icaltimezone_get_tzid(zone.get());
     file_.zone_by_id[id != nullptr ? id : ""] = zone.get();
-    file_.zones.push_back(std::move(zone));
+    zones_.emplace(block_, std::move(zone));
     return true;
   }
   if (wanted_(c)) {
@@ -623,9 +632,9 @@ Component ParseText(std::string_view text) {
 Component ParseEvent(const CalendarEvent& event) { return ParseText(event.text); }
 
 std::string ReadCalendarFile(const EventsSource& source, const EventFilter& wanted,
-                             const DaysAsked& days, CalendarFile& file) {
+                             const DaysAsked& days, ZoneCache& zones, CalendarFile& file) {
   file.name = source.name != nullptr ? source.name : "-";
-  FileReader reader(file, wanted, days);
+  FileReader reader(file, wanted, days, zones);
   long last_line = 1;
   ContentLineReader lines([&reader](std::string_view name) { return reader.Keep(name); },
                           [&reader, &last_line](ContentLine& line) {

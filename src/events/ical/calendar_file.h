@@ -35,10 +35,14 @@ Component ParseText(std::string_view text);
 // Returns the parsed VEVENT of the event's text.
 Component ParseEvent(const CalendarEvent& event);
 
+// The time zones of the files of one read, each by the text of its
+// VTIMEZONE: a folder of one event a file repeats the same few zones in
+// every file, and libical works out a zone's changes once for each object.
+using ZoneCache = std::map<std::string, Zone, std::less<>>;
+
 struct CalendarFile {
-  std::string name;         // as the user gave it, for messages
-  std::vector<Zone> zones;  // the file's VTIMEZONE components
-  std::map<std::string, icaltimezone*, std::less<>> zone_by_id;  // by TZID
+  std::string name;  // as the user gave it, for messages
+  std::map<std::string, icaltimezone*, std::less<>> zone_by_id;  // by TZID, owned by a ZoneCache
   std::vector<CalendarEvent> events;
   std::vector<std::string> warnings;  // events left out, "cal.ics:17: ..."
 };
@@ -54,12 +58,12 @@ struct DaysAsked {
 // one that cannot is dropped at once.
 using EventFilter = std::function<bool(icalcomponent*)>;
 
-// Reads the source into file. Of an event's EXDATE and RDATE dates, which
+// Reads the source into file, its zones into zones (or found there). Of an event's EXDATE and RDATE dates, which
 // a file may hold by the million, only those that may matter to the days
 // are kept (each is checked all the same). Returns the fault that stops the
 // run, one line naming the file and where known the line ("cal.ics: No
 // such file or directory", "cal.ics:17: ..."), or the empty text.
 std::string ReadCalendarFile(const EventsSource& source, const EventFilter& wanted,
-                             const DaysAsked& days, CalendarFile& file);
+                             const DaysAsked& days, ZoneCache& zones, CalendarFile& file);
 
 }  // namespace velm::ical

@@ -104,11 +104,12 @@ int ReadEvents(const EventsRequest* request, const EventsSink* sink, char* error
     page_sink.context = &texts;
     page_sink.add_text = &AddPageText;
     page_sink.add_occurrence = &AddOccurrence;
+    ZoneCache zones;  // outlives every file's events
     for (std::size_t i = 0; i < request->source_count; ++i) {
       CalendarFile file;
       const std::string fault = ReadCalendarFile(
           request->sources[i], [&range](icalcomponent* event) { return MayTouch(event, range); },
-          DaysAsked{range.first, range.end}, file);
+          DaysAsked{range.first, range.end}, zones, file);
       if (!fault.empty()) {
         CopyError(fault, error, error_size);
         return 1;
