@@ -38,35 +38,23 @@ constexpr std::int16_t kChannel = 1;
 class DocumentHost final : public FileHost {
  public:
   ssize_t Write(int fd, const void* data, std::size_t size) override {
-    if (error_ != 0) return Failed();
-    pending_.append(static_cast<const char*>(data), size);
-    if (pending_.size() >= kBlock && !Flush(fd)) return Failed();
+    if (error_ != 0 || !blocks_.Write(fd, {static_cast<const char*>(data), size})) return Failed();
     return static_cast<ssize_t>(size);
   }
   int Close(int fd) override {
-    const bool flushed = error_ == 0 && Flush(fd);
-    if (close(fd) != 0 && errno != EINTR && error_ == 0) error_ = errno;
+    const bool flushed = error_ == 0 && blocks_.Flush(fd);
+    if (close(fd) != 0 && errno != EINTR && error_ == 0 && blocks_.error() == 0) error_ = errno;
     return flushed && error_ == 0 ? 0 : Failed();
   }
 
  private:
-  static constexpr std::size_t kBlock = 64 * 1024;
-
-  bool Flush(int fd) {
-    if (!WriteAll(fd, pending_)) {
-      error_ = errno;
-      return false;
-    }
-    pending_.clear();
-    return true;
-  }
   int Failed() const {
-    errno = error_;
+    errno = blocks_.error() != 0 ? blocks_.error() : error_;
     return -1;
   }
 
-  std::string pending_;
-  int error_ = 0;  // the first failure's errno, which every later call gives
+  BlockWriter blocks_;
+  int error_ = 0;  // the close's errno, when only the close failed
 };
 
 // Where the documents go, as the messages name it.
@@ -326,8 +314,8 @@ std::string HelpText() {
       "'weekly/%G-W%V.md' (%V with %G) or both, a note per day or per ISO week, in\n"
       "markdown or org (--format, or a name ending in .org); folders are made as\n"
       "needed, and a note that exists is never replaced.\n");
-  text += Translate(
-      "      --links=L      how notes link: relative (the default) or wiki ([[NAME]])\n");
+  text +=
+      Translate("      --links=L      how notes link: relative (the default) or wiki ([[NAME]])\n");
   text += Translate(
       "      --template=FILE  each note is FILE with {{date}}, {{date:FORMAT}},\n"
       "                     {{title}}, {{week}}, {{events}}, {{prev}}, {{next}} and\n"

@@ -7,6 +7,7 @@
 
 #include "cli/month_arguments.h"
 #include "cli/quote.h"
+#include "cli/split_pattern.h"
 #include "language/messages.h"
 
 namespace velm {
@@ -33,13 +34,26 @@ Conversions ConversionsOf(std::string_view pattern) {
       break;
     }
     switch (pattern[++i]) {
-      case 'Y': c.year = true; break;
-      case 'G': c.iso_year = true; break;
-      case 'm': c.month = true; break;
-      case 'd': c.day = true; break;
-      case 'j': c.yearday = true; break;
-      case 'V': c.week = true; break;
-      case '%': break;
+      case 'Y':
+        c.year = true;
+        break;
+      case 'G':
+        c.iso_year = true;
+        break;
+      case 'm':
+        c.month = true;
+        break;
+      case 'd':
+        c.day = true;
+        break;
+      case 'j':
+        c.yearday = true;
+        break;
+      case 'V':
+        c.week = true;
+        break;
+      case '%':
+        break;
       default:
         if (c.unknown == 0) c.unknown = pattern[i];
     }
@@ -48,24 +62,6 @@ Conversions ConversionsOf(std::string_view pattern) {
 }
 
 std::string FourCharacters(std::int64_t year) { return FourCharacterYear(static_cast<int>(year)); }
-
-template <typename Convert>
-std::string Expand(std::string_view pattern, Convert convert) {
-  std::string name;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] != '%' || i + 1 == pattern.size()) {
-      name += pattern[i];
-      continue;
-    }
-    const char conversion = pattern[++i];
-    if (conversion == '%') {
-      name += '%';
-    } else {
-      convert(conversion, name);
-    }
-  }
-  return name;
-}
 
 void TwoDigits(int value, std::string& out) {
   fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:02}"), value);
@@ -131,21 +127,34 @@ std::string NotePatternFault(std::string_view pattern) {
 
 std::string DayNoteName(std::string_view pattern, const PageDay& day, int month,
                         std::int32_t year) {
-  return Expand(pattern, [&](char conversion, std::string& out) {
+  return ExpandPattern(pattern, [&](char conversion, std::string& out) {
     switch (conversion) {
-      case 'Y': out += FourCharacters(year); break;
-      case 'G': out += FourCharacters(day.iso_year); break;
-      case 'm': TwoDigits(month, out); break;
-      case 'd': TwoDigits(day.day, out); break;
-      case 'V': TwoDigits(day.iso_week, out); break;
-      case 'j': fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:03}"), day.day_of_year); break;
-      default: out += conversion;
+      case 'Y':
+        out += FourCharacters(year);
+        break;
+      case 'G':
+        out += FourCharacters(day.iso_year);
+        break;
+      case 'm':
+        TwoDigits(month, out);
+        break;
+      case 'd':
+        TwoDigits(day.day, out);
+        break;
+      case 'V':
+        TwoDigits(day.iso_week, out);
+        break;
+      case 'j':
+        fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:03}"), day.day_of_year);
+        break;
+      default:
+        out += conversion;
     }
   });
 }
 
 std::string WeekNoteName(std::string_view pattern, std::int64_t iso_year, int week) {
-  return Expand(pattern, [&](char conversion, std::string& out) {
+  return ExpandPattern(pattern, [&](char conversion, std::string& out) {
     if (conversion == 'G') {
       out += FourCharacters(iso_year);
     } else if (conversion == 'V') {

@@ -33,13 +33,7 @@ std::string SplitPatternFault(std::string_view pattern, bool several_years) {
 }
 
 std::string ExpandSplitPattern(std::string_view pattern, int month, int year) {
-  std::string name;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] != '%' || i + 1 == pattern.size()) {
-      name += pattern[i];
-      continue;
-    }
-    const char conversion = pattern[++i];
+  return ExpandPattern(pattern, [&](char conversion, std::string& name) {
     if (conversion == 'Y') {
       name += FourCharacterYear(year);
     } else if (conversion == 'm') {
@@ -48,8 +42,7 @@ std::string ExpandSplitPattern(std::string_view pattern, int month, int year) {
     } else {
       name += conversion;
     }
-  }
-  return name;
+  });
 }
 
 }  // namespace velm

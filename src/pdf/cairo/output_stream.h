@@ -1,11 +1,12 @@
-// The document's bytes on their way to the descriptor: gathered into blocks
-// of 64 KiB, since the PDF surface hands over its output in pieces of a few
-// bytes each, and written with the reason of the first failure kept.
+// The document's bytes on their way to the descriptor: the PDF surface hands
+// over its output in pieces of a few bytes each, which a BlockWriter
+// (host/descriptor.h) gathers into blocks of 64 KiB, keeping the reason of
+// the first failure.
 #pragma once
 
 #include <cairo.h>
 
-#include <string>
+#include "host/descriptor.h"
 
 namespace velm::pdf {
 
@@ -20,17 +21,14 @@ class OutputStream {
 
   // Writes what is gathered. Returns false after a failure (error() tells
   // which).
-  bool Flush();
+  bool Flush() { return blocks_.Flush(fd_); }
 
   // The errno value of the first failed write, 0 when none failed.
-  int error() const { return error_; }
+  int error() const { return blocks_.error(); }
 
  private:
-  static constexpr std::size_t kBlock = 64 * 1024;
-
   int fd_;
-  int error_ = 0;
-  std::string pending_;
+  BlockWriter blocks_;
 };
 
 }  // namespace velm::pdf
