@@ -134,7 +134,7 @@ std::string WritePlanner(const Destination& destination, long first, long count,
       .language = options.locale ? pdf::LanguageTagOf(*options.locale) : std::string(),
       .fd = file.fd(),
       .title = pdf::RunTitle(page_at(first), page_at(first + count - 1), count),
-      .creation_date = pdf::CreationDateOf(std::getenv("SOURCE_DATE_EPOCH")).date};
+      .creation_date = pdf::CreationDateOf(std::getenv("SOURCE_DATE_EPOCH"))};
   std::string fault = writer.Begin(request);
   // A run of more than one month opens with its overview, a page for each
   // kOverviewMonths of its months.

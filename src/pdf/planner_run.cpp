@@ -25,7 +25,7 @@ std::string OverviewAnchor(const MonthPage& first) {
   return "Overview-" + month.substr(month.find('-') + 1);
 }
 
-CreationDate CreationDateOf(const char* source_date_epoch) {
+std::string CreationDateOf(const char* source_date_epoch) {
   if (source_date_epoch == nullptr || *source_date_epoch == '\0') return {};
   // 9999-12-31T23:59:59Z, the last moment a PDF date can hold.
   constexpr std::int64_t kLast = 253402300799;
@@ -34,17 +34,16 @@ CreationDate CreationDateOf(const char* source_date_epoch) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
   if (error != std::errc() || end != text.data() + text.size() || text.front() == '-' ||
       seconds > kLast) {
-    return {.date = {}, .valid = false};
+    return {};
   }
   using namespace std::chrono;
   const sys_seconds moment{std::chrono::seconds{seconds}};
   const sys_days day = floor<days>(moment);
   const year_month_day date{day};
   const hh_mm_ss time{moment - day};
-  return {.date =
-              fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", static_cast<int>(date.year()),
-                          static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                          time.hours().count(), time.minutes().count(), time.seconds().count())};
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", static_cast<int>(date.year()),
+                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                     time.hours().count(), time.minutes().count(), time.seconds().count());
 }
 
 }  // namespace velm::pdf

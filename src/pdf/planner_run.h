@@ -20,12 +20,11 @@ std::string RunTitle(const MonthPage& first, const MonthPage& last, long count);
 // page's: "Overview-2026-01".
 std::string OverviewAnchor(const MonthPage& first);
 
-// The document's creation date as the planner takes it, from the value of
-// SOURCE_DATE_EPOCH (seconds since 1970-01-01 UTC): "2026-01-01T00:00:00Z".
-struct CreationDate {
-  std::string date;   // empty when no value was given
-  bool valid = true;  // false for a value that is not a whole number of seconds to 9999
-};
-CreationDate CreationDateOf(const char* source_date_epoch);
+// Returns the document's creation date as the planner takes it, from the
+// value of SOURCE_DATE_EPOCH (seconds since 1970-01-01 UTC):
+// "2026-01-01T00:00:00Z". Empty, for the moment the planner is drawn, when
+// there is no value or it is not a whole number of seconds (decimal digits
+// alone) up to the end of 9999.
+std::string CreationDateOf(const char* source_date_epoch);
 
 }  // namespace velm::pdf

@@ -20,22 +20,17 @@ TEST(CreationDate, SecondsSince1970AreTheirUtcMoment) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.value);
-    const CreationDate created = CreationDateOf(c.value);
-    EXPECT_TRUE(created.valid);
-    EXPECT_EQ(created.date, c.date);
+    EXPECT_EQ(CreationDateOf(c.value), c.date);
   }
 }
 
 TEST(CreationDate, AnythingButDigitsToTheYear9999IsPassedOver) {
-  EXPECT_TRUE(CreationDateOf(nullptr).valid);
-  EXPECT_EQ(CreationDateOf(nullptr).date, "");
-  EXPECT_EQ(CreationDateOf("").date, "");
-  for (const char* value : {"253402300800", "-1", "+5", " 5", "5 ", "1e9", "0x10", "12.5",
-                            "99999999999999999999999"}) {
+  EXPECT_EQ(CreationDateOf(nullptr), "");
+  EXPECT_EQ(CreationDateOf(""), "");
+  for (const char* value :
+       {"253402300800", "-1", "+5", " 5", "5 ", "1e9", "0x10", "12.5", "99999999999999999999999"}) {
     SCOPED_TRACE(value);
-    const CreationDate created = CreationDateOf(value);
-    EXPECT_FALSE(created.valid);
-    EXPECT_EQ(created.date, "");
+    EXPECT_EQ(CreationDateOf(value), "");
   }
 }
 
