@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "cli/command_line.h"
+#include "console/signals.h"
+#include "errors/errors.h"
 #include "language/messages.h"
 #include "modules/module.h"
 
@@ -89,7 +91,12 @@ std::vector<EventsSource> RunEvents::Sources() const {
 EventsLookup RunEvents::Lookup() {
   return [this](std::int64_t first, std::int64_t last) -> const EventPages& {
     if (!from_memory_) return pages_;
-    EventsRead read = ReadEventSources(*module_, Sources(), first, last);
+    // The dialogue's handlers only record an ending signal; the read looks
+    // at the record as it goes, and the run ends as soon as it returns.
+    EventsRead read = ReadEventSources(*module_, Sources(), first, last, PendingSignalRecord());
+    if (const int signal_number = PendingSignal(); signal_number != 0) {
+      throw SignalEnding(signal_number);
+    }
     left_out_.insert(left_out_.end(), read.warnings.begin(), read.warnings.end());
     if (!read.error.empty()) left_out_.push_back(read.error);
     LayOut(read, first, last, pages_);

@@ -161,6 +161,8 @@ void DisarmEmergencyRestore() { g_armed = 0; }
 
 int PendingSignal() { return g_ending_signal; }
 
+const volatile sig_atomic_t* PendingSignalRecord() { return &g_ending_signal; }
+
 bool TakeContinued() {
   if (g_continued == 0) return false;
   g_continued = 0;

@@ -91,6 +91,10 @@ void DisarmEmergencyRestore();
 // SIGHUP, SIGINT or SIGQUIT), or 0 when none arrived.
 int PendingSignal();
 
+// The record PendingSignal reads, for a loop that cannot return to a wait
+// (the calendar module's) to look at as it goes.
+const volatile sig_atomic_t* PendingSignalRecord();
+
 // Returns whether a continue (or a resize) was recorded since the last look,
 // and forgets it.
 bool TakeContinued();

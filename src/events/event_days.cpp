@@ -47,9 +47,11 @@ EventsRead ReadEventsWith(const EventsModule& table, const std::vector<std::stri
 }
 
 EventsRead ReadEventSources(const EventsModule& table, const std::vector<EventsSource>& sources,
-                            std::int64_t first, std::int64_t last) {
+                            std::int64_t first, std::int64_t last,
+                            const volatile std::sig_atomic_t* stop) {
   EventsRead read;
   EventsRequest request;
+  request.stop = stop;
   request.sources = sources.data();
   request.source_count = sources.size();
   request.first_day = first;

@@ -3,6 +3,7 @@
 // given), then laid out day by day in the order a day shows them.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -52,9 +53,11 @@ EventsRead ReadEventsWith(const EventsModule& module, const std::vector<std::str
                           std::int64_t first, std::int64_t last);
 
 // Reads as ReadEventsWith does from sources that may be bytes already read
-// (EventsSource::data).
+// (EventsSource::data). With stop, the read ends as soon as the module sees
+// it nonzero (EventsRequest::stop), with the error "stopped".
 EventsRead ReadEventSources(const EventsModule& module, const std::vector<EventsSource>& sources,
-                            std::int64_t first, std::int64_t last);
+                            std::int64_t first, std::int64_t last,
+                            const volatile std::sig_atomic_t* stop = nullptr);
 
 // The Debian package a missing module's libraries come from.
 inline constexpr std::string_view kEventsPackage = "libical3";

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <csignal>
 #include <cstdint>
 
 #include "modules/module_entry.h"
@@ -17,7 +18,7 @@ namespace velm {
 
 // The interface version velm is built with; a module of another version
 // refuses to open.
-inline constexpr std::uint32_t kEventsInterfaceVersion = 3;
+inline constexpr std::uint32_t kEventsInterfaceVersion = 4;
 
 // The most bytes a calendar input may hold: a larger one (or /dev/zero, or a
 // pipe that never ends) is refused rather than read until memory runs out.
@@ -76,6 +77,10 @@ struct EventsRequest {
   std::size_t source_count = 0;
   std::int64_t first_day = 0;
   std::int64_t last_day = -1;
+  // When not null: a record that turns nonzero when the run is asked to end
+  // (a signal's handler sets it). The module looks at it as it reads and
+  // places events, and on seeing it set returns 1 at once ("stopped").
+  const volatile std::sig_atomic_t* stop = nullptr;
 };
 
 // The module's table (velm_module_events(kEventsInterfaceVersion)).

@@ -274,8 +274,8 @@ struct OpenComponent {
 class FileReader {
  public:
   FileReader(CalendarFile& file, const EventFilter& wanted, const DaysAsked& days,
-             ZoneCache& zones)
-      : file_(file), wanted_(wanted), days_(days), zones_(zones) {}
+             ZoneCache& zones, const volatile std::sig_atomic_t* stop)
+      : file_(file), wanted_(wanted), days_(days), zones_(zones), stop_(stop) {}
 
   std::size_t Keep(std::string_view name) const {
     if (name == "BEGIN" || name == "END") return ContentLineReader::kWhole;
@@ -315,6 +315,7 @@ class FileReader {
   const EventFilter& wanted_;
   const DaysAsked& days_;
   ZoneCache& zones_;
+  const volatile std::sig_atomic_t* stop_;
   // The EXDATE and RDATE lines of the VEVENT being read, as in block_.
   std::string dates_;
   std::vector<std::pair<long, std::size_t>> dates_lines_;
@@ -418,6 +419,10 @@ bool FileReader::Close(const ContentLine& line, const std::string& component) {
                                " begun on line " + std::to_string(open.line));
   }
   stack_.pop_back();
+  if (stop_ != nullptr && *stop_ != 0) {
+    fault_ = file_.name + ": " + kStopped;
+    return false;
+  }
   if (open.purpose == Purpose::kSkipped || open.purpose == Purpose::kCalendar) return true;
   if (open.purpose == Purpose::kEvent) AddDatesNearTheDays();
   block_lines_.emplace_back(line.line, block_.size());
@@ -632,9 +637,10 @@ Component ParseText(std::string_view text) {
 Component ParseEvent(const CalendarEvent& event) { return ParseText(event.text); }
 
 std::string ReadCalendarFile(const EventsSource& source, const EventFilter& wanted,
-                             const DaysAsked& days, ZoneCache& zones, CalendarFile& file) {
+                             const DaysAsked& days, ZoneCache& zones, CalendarFile& file,
+                             const volatile std::sig_atomic_t* stop) {
   file.name = source.name != nullptr ? source.name : "-";
-  FileReader reader(file, wanted, days, zones);
+  FileReader reader(file, wanted, days, zones, stop);
   long last_line = 1;
   ContentLineReader lines([&reader](std::string_view name) { return reader.Keep(name); },
                           [&reader, &last_line](ContentLine& line) {

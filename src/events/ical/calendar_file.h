@@ -5,6 +5,7 @@
 
 #include <libical/ical.h>
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -58,12 +59,17 @@ struct DaysAsked {
 // one that cannot is dropped at once.
 using EventFilter = std::function<bool(icalcomponent*)>;
 
+// What a read asked to end returns.
+inline constexpr const char* kStopped = "stopped";
+
 // Reads the source into file, its zones into zones (or found there). Of an event's EXDATE and RDATE dates, which
 // a file may hold by the million, only those that may matter to the days
 // are kept (each is checked all the same). Returns the fault that stops the
 // run, one line naming the file and where known the line ("cal.ics: No
-// such file or directory", "cal.ics:17: ..."), or the empty text.
+// such file or directory", "cal.ics:17: ..."), or the empty text; "cal.ics:
+// stopped" once stop (when not null) is found nonzero after a component.
 std::string ReadCalendarFile(const EventsSource& source, const EventFilter& wanted,
-                             const DaysAsked& days, ZoneCache& zones, CalendarFile& file);
+                             const DaysAsked& days, ZoneCache& zones, CalendarFile& file,
+                             const volatile std::sig_atomic_t* stop = nullptr);
 
 }  // namespace velm::ical

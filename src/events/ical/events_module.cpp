@@ -105,16 +105,21 @@ int ReadEvents(const EventsRequest* request, const EventsSink* sink, char* error
     page_sink.add_text = &AddPageText;
     page_sink.add_occurrence = &AddOccurrence;
     ZoneCache zones;  // outlives every file's events
+    budget.stop = request->stop;
     for (std::size_t i = 0; i < request->source_count; ++i) {
       CalendarFile file;
       const std::string fault = ReadCalendarFile(
           request->sources[i], [&range](icalcomponent* event) { return MayTouch(event, range); },
-          DaysAsked{range.first, range.end}, zones, file);
+          DaysAsked{range.first, range.end}, zones, file, request->stop);
       if (!fault.empty()) {
         CopyError(fault, error, error_size);
         return 1;
       }
       GiveOccurrences(file, range, page_sink, budget);
+      if (budget.Stopped()) {
+        CopyError(kStopped, error, error_size);
+        return 1;
+      }
       for (const std::string& warning : file.warnings) {
         const std::string line = ControlsAsQuestionMarks(warning);
         sink->warn(sink->context, line.data(), line.size());

@@ -260,6 +260,8 @@ std::string RepeatsTooOften() {
 struct Steps {
   std::int64_t event = 0;
   std::int64_t& read;
+  const ReadBudget& budget;
+  bool stopped() const { return budget.Stopped(); }
 };
 
 enum class Followed {
@@ -267,6 +269,7 @@ enum class Followed {
   kLeftOut,   // the rule is refused, or too costly for one event: see the fault
   kOverRead,       // the read has no tries left for it
   kOverReadLines,  // the read has no lines left for it
+  kStopped,        // the run is asked to end
 };
 
 // The instances of a rule whose wall-clock start lies in [low, high), in
@@ -338,6 +341,7 @@ Followed FollowRule(icalrecurrencetype rule, const icaltimetype& start, std::int
 
   std::int64_t day = std::numeric_limits<std::int64_t>::min();
   int on_day = 0;
+  long tried = 0;
   for (icaltimetype t = icalrecur_iterator_next(it.get()); !icaltime_is_null_time(t);
        t = icalrecur_iterator_next(it.get())) {
     const std::int64_t w = Wall(t);
@@ -351,6 +355,7 @@ Followed FollowRule(icalrecurrencetype rule, const icaltimetype& start, std::int
       fault = RepeatsTooOften();
       return Followed::kLeftOut;
     }
+    if ((++tried & 1023) == 0 && steps.stopped()) return Followed::kStopped;
     if (w < low) continue;
     if (out.size() >= most) {
       fault = ShownTooOften();
@@ -579,7 +584,7 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
   std::set<std::int64_t> excluded;
   std::set<std::int64_t> excluded_dates;  // EXDATE dates of a series of timed events
   Steps steps{std::clamp(((high - low) / kDay + 1) * kStepsPerDay, kLeastStepsPerEvent, kMostSteps),
-              budget_.steps};
+              budget_.steps, budget_};
   if (!is_override) {
     std::string fault;
     std::vector<icaltimetype> starts;
@@ -595,6 +600,8 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
           return false;
         case Followed::kOverReadLines:
           Warn(event, kReadLines);
+          return false;
+        case Followed::kStopped:
           return false;
       }
       return false;
@@ -772,6 +779,7 @@ void GiveOccurrences(CalendarFile& file, const DayRange& range, const EventsSink
   EventPlacer placer(file, range, sink, budget);
   placer.NoteOverrides();
   for (CalendarEvent& event : file.events) {
+    if (budget.Stopped()) return;
     placer.Place(event);
     event.text = std::string();  // placed: its text is not needed again
   }

@@ -7,6 +7,7 @@
 
 #include <libical/ical.h>
 
+#include <csignal>
 #include <cstdint>
 
 #include "events/events.h"
@@ -35,12 +36,16 @@ bool MayTouch(icalcomponent* event, const DayRange& range);
 struct ReadBudget {
   std::int64_t steps = 0;
   std::int64_t lines = 0;
+  // When not null: nonzero once the run is asked to end.
+  const volatile std::sig_atomic_t* stop = nullptr;
+  bool Stopped() const { return stop != nullptr && *stop != 0; }
 };
 
 // Returns the whole budget of a read of the range.
 ReadBudget BudgetFor(const DayRange& range);
 
-// Gives the file's occurrences that touch the range to the sink, and names
+// Gives the file's occurrences that touch the range to the sink (until the
+// budget's stop is set: see budget.Stopped() after), and names
 // each event that cannot be placed (an unknown zone, no start, a rule libical
 // refuses, one that repeats too often or costs more than the budget has
 // left) in file.warnings.
