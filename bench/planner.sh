@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The printable planner's cost (--format=pdf):
-#   a year on each sheet                 median wall time, CPU time, peak memory, size, pages
+#   a year on each sheet and tablet      median wall time, CPU time, peak memory, size, pages
+#   a year with a busy calendar (A4)     the same
 #   1, 12, 120 and 1,200 months (A4)     peak memory and size: the memory must stay flat
 # A run of more than one month holds its overview pages, and every run its
 # links (about 1,100 in a year), outline and page labels. Each link costs
@@ -13,6 +14,7 @@
 # usage: bench/planner.sh [path/to/velm] [runs]
 set -euo pipefail
 velm=$(realpath "${1:-build/default/velm}")
+here=$(cd "$(dirname "$0")" && pwd)
 runs=${2:-20}
 [ -x /usr/bin/time ] || { echo "needs GNU time (Debian package time)" >&2; exit 2; }
 command -v pdfinfo > /dev/null || { echo "needs pdfinfo (Debian package poppler-utils)" >&2; exit 2; }
@@ -49,6 +51,13 @@ for paper in a4 letter a5; do
   measure "a year (2026), $paper" --format=pdf --paper="$paper" 2026
 done
 measure "a year, -m -w, ja_JP.UTF-8, a5" --format=pdf -m -w --locale=ja_JP.UTF-8 --paper=a5 2026
+for paper in remarkable kindle-scribe supernote-a6x 150x200mm; do
+  measure "a year (2026), $paper" --format=pdf --paper="$paper" 2026
+done
+# A busy calendar: its events named in the grid's cells and counted in
+# "+N more" lines where a day's block is full.
+python3 "$here/make_calendar.py" > cal.ics
+measure "a year (2026), a4, 10,000 events" --format=pdf --paper=a4 --events=cal.ics 2026 2> /dev/null
 runs=3
 for months in 1 12 120 1200; do
   measure "$months months from January 2000, a4" --format=pdf --paper=a4 -n "$months" 1 2000
