@@ -82,9 +82,11 @@ bool Ascii(std::string_view text) {
 
 // Returns false when a page written with the options may hold a byte that
 // is not ASCII: in a locale's names or words, a locale's dates, the day
-// format's own text or a body line.
+// format's own text, a body line or the events (their times hold an en dash
+// or an ellipsis, their texts are the calendar's). The choice is made once
+// for the run, so that every page of a file ends its lines alike.
 bool AsciiPages(const PageOptions& options) {
-  if (options.dates) return false;
+  if (options.dates || options.events) return false;
   const auto all_ascii = [](const auto& texts) {
     return std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return Ascii(t); });
   };

@@ -42,7 +42,7 @@ enum class LineEnds { kOriginal, kCrLf, kLf };
 // throughout for the original ones when the page's text may hold a byte
 // that is not ASCII. LibreOffice Writer takes such a file for UTF-8 and then
 // reads each CR CR LF as two line breaks, double-spacing the page; velm's
-// English page, all ASCII, keeps its line ends of always.
+// English page without events, all ASCII, keeps its line ends of always.
 LineEnds TextLineEnds(LineEnds asked, bool ascii);
 
 // Returns the day's line when the user gives no day format: the journal's

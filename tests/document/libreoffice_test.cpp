@@ -3,6 +3,7 @@
 // the same page written with LF line ends, which Writer cannot misread.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,13 @@ TEST(LibreOfficeTest, EveryTextPageLoadsSingleSpaced) {
       {"english", {"-m", "-w", "3", "2026"}, true},
       {"day", {"--day=%A — %-d", "3", "2026"}, false},
       {"body", {"--body=☐ ", "--body=Notizen:", "3", "2026"}, false},
+      // An event's times hold an en dash; its summary here is ASCII.
+      {"events", {"--events=one.ics", "--timezone=UTC", "3", "2026"}, false},
   };
+  std::ofstream(dir / "one.ics", std::ios::binary) <<
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//velm tests//EN\r\nBEGIN:VEVENT\r\n"
+            "UID:one\r\nDTSTART:20260305T093000Z\r\nDTEND:20260305T100000Z\r\n"
+            "SUMMARY:Dentist\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
   if (testing::LocaleInstalled("de_DE.UTF-8")) {
     cases.push_back({"german", {"--locale=de_DE.UTF-8", "-m", "-w", "3", "2026"}, false});
   } else if (testing::UnderCi()) {
