@@ -1,9 +1,6 @@
 #include "document/day_format.h"
 
-#include <fmt/compile.h>
-#include <fmt/format.h>
-
-#include <iterator>
+#include <charconv>
 
 namespace velm {
 namespace {
@@ -56,20 +53,21 @@ std::string DayFormat::Render(const PageDay& day, int month, std::int32_t year,
   const auto m = static_cast<std::size_t>(month - 1);
   const auto w = static_cast<std::size_t>(day.weekday);
   std::string out;
+  out.reserve(32);
   // A number in at least width digits (1, 2 or 3), zeros or blanks in
   // front; none without padding. The formats are compiled: a day line is
   // written for every day of a long run.
   const auto number = [&](int value, const Piece& piece, int width, bool zeros) {
-    auto to = std::back_inserter(out);
-    if (piece.unpadded || width == 1) {
-      fmt::format_to(to, FMT_COMPILE("{}"), value);
-    } else if (!zeros) {
-      fmt::format_to(to, FMT_COMPILE("{:2}"), value);
-    } else if (width == 2) {
-      fmt::format_to(to, FMT_COMPILE("{:02}"), value);
-    } else {
-      fmt::format_to(to, FMT_COMPILE("{:03}"), value);
-    }
+    // A sign stands after the padding blanks and before the padding zeros.
+    char digits[16];
+    const long magnitude = value < 0 ? -static_cast<long>(value) : value;
+    const auto end = std::to_chars(digits, digits + sizeof digits, magnitude);
+    const int length = static_cast<int>(end.ptr - digits) + (value < 0 ? 1 : 0);
+    const int pad = piece.unpadded ? 0 : width - length;
+    if (pad > 0 && !zeros) out.append(static_cast<std::size_t>(pad), ' ');
+    if (value < 0) out += '-';
+    if (pad > 0 && zeros) out.append(static_cast<std::size_t>(pad), '0');
+    out.append(digits, end.ptr);
   };
   for (const Piece& piece : pieces_) {
     switch (piece.conversion) {

@@ -10,7 +10,8 @@
 //          abbreviation
 //   %%     a "%"
 // A "-" between the "%" and d, e, m, j or V drops the padding ("%-d": "1").
-// The numbers are formatted by {fmt}; the names come from the page's names.
+// The numbers are padded as strftime pads them; the names come from the
+// page's names.
 #pragma once
 
 #include <cstdint>

@@ -64,7 +64,17 @@ std::string MarkdownText(std::string_view text, bool starts_item) {
   std::string out;
   for (const Piece& piece : Pieces(line)) {
     if (piece.url) {
-      out += "<" + std::string(piece.text) + ">";
+      // A "{" stays out of the page's text, where a site generator's
+      // templates would read "{%" or "{{" first: %7B is the same URL.
+      out += '<';
+      for (const char c : piece.text) {
+        if (c == '{') {
+          out += "%7B";
+        } else {
+          out += c;
+        }
+      }
+      out += '>';
       continue;
     }
     std::string words(piece.text);

@@ -1,33 +1,42 @@
 #include "document/markdown_page.h"
 
-#include <fmt/compile.h>
-#include <fmt/format.h>
-
-#include <iterator>
+#include <array>
+#include <span>
+#include <vector>
 
 #include "document/event_lines.h"
 #include "document/markup.h"
+#include "output/print.h"
 
 namespace velm {
 namespace {
 
-// Markup characters that CommonMark and Python-Markdown both unescape.
-constexpr std::string_view kBackslashed = "\\`*_[]{}#!>";
+// Markup characters that CommonMark and Python-Markdown both unescape. "{"
+// is not among them: a site generator's template language (Liquid, which
+// knows no backslash escapes) would read "{%" or "{{" as its own tag before
+// any Markdown reader sees it, so it is written as a character reference.
+constexpr std::string_view kBackslashed = "\\`*_[]}#!>";
 
-// The day's date: 2000-01-01, -044-03-15.
-void AppendDate(std::string& out, std::int32_t year, int month, int day) {
-  fmt::format_to(std::back_inserter(out), FMT_COMPILE("{:04}-{:02}-{:02}"), year, month, day);
-}
+// True for the bytes EscapeMarkdownText changes.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (const char c : std::string_view("\\`*_[]{}#!><&~^$@-.")) {
+    escaped[static_cast<unsigned char>(c)] = true;
+  }
+  return escaped;
+}();
 
-}  // namespace
-
-std::string EscapeMarkdownText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Appends the text with every character that could start markup escaped.
+void AppendEscaped(std::string& out, std::string_view text) {
   char previous = 0;
-  for (const char c : text) {
+  std::size_t plain = 0;  // the start of the run of bytes that need no escape
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const char before = previous;
     previous = c;
+    if (!kEscaped[static_cast<unsigned char>(c)]) continue;
+    out.append(text.data() + plain, i - plain);
+    plain = i + 1;
     switch (c) {
       case '<':
         out += "&lt;";
@@ -47,16 +56,54 @@ std::string EscapeMarkdownText(std::string_view text) {
       case '@':  // pandoc's citations
         out += "&#64;";
         break;
+      case '{':  // Liquid's tags; pandoc's and kramdown's attributes
+        out += "&#123;";
+        break;
       case '-':  // "--" and "..." are dashes and an ellipsis to pandoc
       case '.':
         if (before == c) out += '\\';
         out += c;
         break;
       default:
-        if (kBackslashed.find(c) != std::string_view::npos) out += '\\';
+        out += '\\';
         out += c;
     }
   }
+  out.append(text.data() + plain, text.size() - plain);
+}
+
+// The width of a day's cell in the grid: "[1][2000-01-01]", bold
+// ("**[1][2000-01-01]**") on a day with events.
+int CellWidth(const PageDay& day, std::size_t date_size) {
+  const int bold = day.events.empty() ? 0 : 4;
+  return bold + (day.day < 10 ? 1 : 2) + 4 + static_cast<int>(date_size);
+}
+
+// True when the first line of the body that is not blank would be taken
+// into the list of a day's events after the empty line between them: an
+// item with the events' "-" marker (0 or 1 blank before it), or a line
+// indented as far as the items' text (2 columns) or further, which
+// continues the last item.
+bool BodyJoinsEventList(std::span<const std::string> body) {
+  for (const std::string& line : body) {
+    int indent = 0;
+    std::size_t i = 0;
+    for (; i < line.size() && (line[i] == ' ' || line[i] == '\t'); ++i) {
+      indent += line[i] == '\t' ? 4 - indent % 4 : 1;
+    }
+    if (i == line.size()) continue;  // blank: the list goes on past it
+    if (indent >= 2) return true;
+    return line[i] == '-' && (i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t');
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string EscapeMarkdownText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendEscaped(out, text);
   return out;
 }
 
@@ -68,61 +115,107 @@ std::string DayAnchor(std::int32_t year, int month, int day) {
 
 std::string MonthAnchor(std::int32_t year, int month) {
   std::string id = "Month-";
-  fmt::format_to(std::back_inserter(id), FMT_COMPILE("{:04}-{:02}"), year, month);
+  AppendDate(id, year, month, 1);
+  id.resize(id.size() - 3);  // the day
   return id;
 }
 
-void WriteMarkdownPage(Runtime& rt, const MonthPage& page) {
-  WriteLfLine(rt, "# " + EscapeMarkdownText(MonthTitle(page)));
-  WriteLfLine(rt, "");
+void WriteMarkdownPage(Runtime& rt, const MonthPage& page, Anchors anchors) {
+  std::string out;
+  out.reserve(4096);
+  out += "# ";
+  AppendEscaped(out, MonthTitle(page));
+  out += "\n\n";
+
   // Each day number is a reference link, labelled with the day's date; the
-  // labels' definitions follow the table.
-  std::string label;
-  const TextTable table = GridTable(page, [&](const PageDay& day) {
-    label.clear();
-    AppendDate(label, page.year, page.month, day.day);
-    // A day with events is bold.
-    const char* bold = day.events.empty() ? "" : "**";
-    return bold + ("[" + std::to_string(day.day) + "][" + label + "]") + bold;
-  });
-  WriteTableRow(rt, table.rows.front(), table.widths);
-  std::string rule = "|";
-  for (const int width : table.widths) {
-    rule += std::string(static_cast<std::size_t>(width + 1), '-') + ":|";
+  // labels' definitions follow the table. The dates of a page share all
+  // but their last two characters.
+  std::string date;
+  AppendDate(date, page.year, page.month, 1);
+  const std::string_view month_part = std::string_view(date).substr(0, date.size() - 2);
+  const auto append_date = [&](int day) {
+    out += month_part;
+    out += static_cast<char>('0' + day / 10);
+    out += static_cast<char>('0' + day % 10);
+  };
+  const auto cell_width = [&](const PageDay& day) { return CellWidth(day, date.size()); };
+  const std::vector<int> widths = GridWidths(page, 1, cell_width);
+  AppendGridHeader(out, page, widths);
+  out += '|';
+  for (const int width : widths) {
+    out.append(static_cast<std::size_t>(width + 1), '-');
+    out += ":|";
   }
-  WriteLfLine(rt, rule);
-  for (std::size_t r = 1; r < table.rows.size(); ++r)
-    WriteTableRow(rt, table.rows[r], table.widths);
-  if (!page.days.empty()) WriteLfLine(rt, "");
-  std::string line;
+  out += '\n';
+  for (const PageRow& row : page.rows) {
+    AppendGridRow(out, page, row, widths, cell_width, [&](std::string& to, const PageDay& day) {
+      // A day with events is bold.
+      if (!day.events.empty()) to += "**";
+      to += '[';
+      AppendNumber(to, day.day);
+      to += "][";
+      append_date(day.day);
+      to += ']';
+      if (!day.events.empty()) to += "**";
+    });
+  }
+  if (!page.days.empty()) out += '\n';
   for (const PageDay& day : page.days) {
-    line = "[";
-    AppendDate(line, page.year, page.month, day.day);
-    line += "]: #" + DayAnchor(page.year, page.month, day.day);
-    WriteLfLine(rt, line);
+    out += '[';
+    append_date(day.day);
+    out += "]: #Day-";
+    append_date(day.day);
+    out += '\n';
   }
 
+  std::string heading;  // a day's heading on one line, before it is escaped
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
-    std::string text = CollapseBlanks(day.heading);
-    if (text.empty()) AppendDate(text, page.year, page.month, day.day);
-    WriteLfLine(rt, "");
-    WriteLfLine(rt, "## <a id=\"" + DayAnchor(page.year, page.month, day.day) + "\"></a>" +
-                        EscapeMarkdownText(text));
+    out += "\n## ";
+    if (anchors == Anchors::kHtml) {
+      out += "<a id=\"Day-";
+      append_date(day.day);
+      out += "\"></a>";
+    }
+    if (day.heading.empty() || !BlanksCollapsed(day.heading)) {
+      heading.clear();
+      AppendCollapsedBlanks(heading, day.heading);
+      if (heading.empty()) append_date(day.day);
+      AppendEscaped(out, heading);
+    } else {
+      AppendEscaped(out, day.heading);
+    }
+    if (anchors == Anchors::kAttributes) {
+      out += " {#Day-";
+      append_date(day.day);
+      out += '}';
+    }
+    out += '\n';
     if (const std::string week = WeekLine(page, i); !week.empty()) {
-      WriteLfLine(rt, "");
-      WriteLfLine(rt, week);
+      out += '\n';
+      out += week;
+      out += '\n';
     }
     if (!day.events.empty()) {
-      WriteLfLine(rt, "");
-      for (const DayEvent& event : day.events) WriteLfLine(rt, MarkdownEventItem(event));
+      out += '\n';
+      for (const DayEvent& event : day.events) {
+        out += MarkdownEventItem(event);
+        out += '\n';
+      }
+      // An HTML comment of its own ends the list, which the body's first
+      // item or indented line would otherwise continue.
+      if (BodyJoinsEventList(day.body)) out += "\n<!-- -->\n";
     }
     if (!day.body.empty()) {
-      WriteLfLine(rt, "");
-      for (const std::string& body_line : day.body) WriteLfLine(rt, body_line);
+      out += '\n';
+      for (const std::string& body_line : day.body) {
+        out += body_line;
+        out += '\n';
+      }
     }
   }
-  WriteLfLine(rt, "");
+  out += '\n';
+  PrintText(rt, Channel::kFile1, out, Separator::kContinue);
 }
 
 }  // namespace velm

@@ -26,14 +26,18 @@
 // The heading is one line whatever its text: runs of blanks and tabs are one
 // blank, and every character that could start inline markup in some reader
 // is escaped, by a backslash where CommonMark and Python-Markdown both take
-// one and as a character reference where one of them does not (< & ~ ^ $ @);
+// one and as a character reference where one of them does not (< & ~ ^ $ @)
+// or where a site generator's templates would read it first ({);
 // a "-" or "." after another is escaped too, so that pandoc makes no dash or
 // ellipsis of them.
 // A heading whose text is empty is the day's date. With week numbers the
 // grid starts with a "Wk" column, and the heading of each week's first day
-// (and of day 1) has a "Week N" paragraph under it. Body lines follow the
-// empty line under a heading (and the week's paragraph) as the user wrote
-// them, then one more empty line.
+// (and of day 1) has a "Week N" paragraph under it. A day's events are a
+// list under it; body lines follow an empty line under that (or under the
+// heading and the week's paragraph) as the user wrote them, then one more
+// empty line. A body whose first line would continue the events' list (an
+// item with their "-" marker, or an indented line) is kept apart from it by
+// an empty HTML comment, "<!-- -->", between empty lines.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +59,14 @@ std::string DayAnchor(std::int32_t year, int month, int day);
 // Returns the id of the month's: "Month-2000-01", "Month--044-03".
 std::string MonthAnchor(std::int32_t year, int month);
 
+// How a day heading carries its anchor: an empty HTML element at its start
+// ("## <a id=\"Day-2000-01-01\"></a>Saturday, ..."), which every reader that
+// keeps raw HTML follows; or an attribute at its end ("## Saturday, ...
+// {#Day-2000-01-01}"), which readers that drop raw HTML but read heading
+// attributes follow (pandoc's markdown, kramdown, Hugo).
+enum class Anchors { kHtml, kAttributes };
+
 // Writes the page to file channel 1. Raises the file channel's errors.
-void WriteMarkdownPage(Runtime& rt, const MonthPage& page);
+void WriteMarkdownPage(Runtime& rt, const MonthPage& page, Anchors anchors = Anchors::kHtml);
 
 }  // namespace velm

@@ -1,20 +1,90 @@
 #include "document/markup.h"
 
+#include <charconv>
+
 #include "output/print.h"
 
 namespace velm {
 
 std::string CollapseBlanks(std::string_view text) {
   std::string collapsed;
-  for (const char c : text) {
-    if (c == ' ' || c == '\t') {
-      if (!collapsed.empty() && collapsed.back() != ' ') collapsed += ' ';
-    } else {
-      collapsed += c;
-    }
-  }
-  if (!collapsed.empty() && collapsed.back() == ' ') collapsed.pop_back();
+  AppendCollapsedBlanks(collapsed, text);
   return collapsed;
+}
+
+bool BlanksCollapsed(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return text.empty();
+  bool blank = false;
+  for (const char c : text) {
+    if (c == '\t' || (c == ' ' && blank)) return false;
+    blank = c == ' ';
+  }
+  return true;
+}
+
+void AppendCollapsedBlanks(std::string& out, std::string_view text) {
+  if (BlanksCollapsed(text)) {
+    out += text;
+    return;
+  }
+  // Runs of other characters are appended whole, one blank between them.
+  bool first = true;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t start = text.find_first_not_of(" \t", i);
+    if (start == std::string_view::npos) break;
+    std::size_t end = start;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+    if (!first) out += ' ';
+    first = false;
+    out.append(text.data() + start, end - start);
+    i = end;
+  }
+}
+
+void AppendNumber(std::string& out, std::int64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end.ptr);
+}
+
+void AppendDate(std::string& out, std::int32_t year, int month, int day) {
+  // As {:04}-{:02}-{:02} writes it: the sign counts among the four places.
+  char digits[16];
+  const std::int64_t magnitude = year < 0 ? -static_cast<std::int64_t>(year) : year;
+  const auto end = std::to_chars(digits, digits + sizeof digits, magnitude);
+  const auto length = static_cast<std::size_t>(end.ptr - digits);
+  std::size_t places = 4;
+  if (year < 0) {
+    out += '-';
+    places = 3;
+  }
+  if (length < places) out.append(places - length, '0');
+  out.append(digits, length);
+  const char pairs[] = {'-', static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10),
+                        '-', static_cast<char>('0' + day / 10),   static_cast<char>('0' + day % 10)};
+  out.append(pairs, sizeof pairs);
+}
+
+void AppendPadded(std::string& out, std::string_view text, int width) {
+  const int have = DisplayWidth(text);
+  if (have < width) out.append(static_cast<std::size_t>(width - have), ' ');
+  out += text;
+}
+
+void AppendGridHeader(std::string& out, const MonthPage& page, const std::vector<int>& widths) {
+  out += '|';
+  std::size_t column = 0;
+  const auto cell = [&](std::string_view name) {
+    out += ' ';
+    AppendPadded(out, name, widths[column++]);
+    out += " |";
+  };
+  if (page.week_numbers) cell(page.words.week_header);
+  for (int c = 0; c < 7; ++c) {
+    cell(page.names->header[static_cast<std::size_t>(WeekdayOfColumn(c, page.week_start))]);
+  }
+  out += '\n';
 }
 
 void WriteLfLine(Runtime& rt, std::string_view text) {

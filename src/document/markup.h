@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,99 @@ void WriteTableRow(Runtime& rt, const std::vector<std::string>& cells,
 // with week numbers, else empty.
 std::string WeekLine(const MonthPage& page, std::size_t index);
 
+// --- the page as one text, written at once ---
+//
+// The writers build a whole page in a text of their own and hand it to the
+// file channel in one piece: a long run writes hundreds of megabytes, and a
+// print statement per line or a text per cell would cost more than the
+// bytes.
+
+// Returns true when CollapseBlanks would return the text as it stands.
+bool BlanksCollapsed(std::string_view text);
+
+// Appends the text with its blanks collapsed, as CollapseBlanks returns it.
+void AppendCollapsedBlanks(std::string& out, std::string_view text);
+
+// Appends the date as markdown's labels and org's timestamps write it:
+// "2000-01-01", "-044-03-15" (the year in four places, a sign taking one).
+void AppendDate(std::string& out, std::int32_t year, int month, int day);
+
+// Appends the number in decimal.
+void AppendNumber(std::string& out, std::int64_t value);
+
+// Appends blanks up to width display columns, then the text (PadLeft).
+void AppendPadded(std::string& out, std::string_view text, int width);
+
+// Returns the widths of the grid's columns in display columns, the week's
+// first when the page shows week numbers: the widest of the column's header
+// name, its cells (cell_width of each day, the week's number) and least.
+template <typename CellWidth>
+std::vector<int> GridWidths(const MonthPage& page, int least, CellWidth cell_width);
+
+// Appends the grid's header row: "| " and " |" around the names, each padded
+// on the left to its column's width, " | " between them, and an LF.
+void AppendGridHeader(std::string& out, const MonthPage& page, const std::vector<int>& widths);
+
+// Appends one row of the grid as the header is written, each day's cell the
+// text append_cell appends (cell_width columns wide), empty outside the
+// month.
+template <typename CellWidth, typename AppendCell>
+void AppendGridRow(std::string& out, const MonthPage& page, const PageRow& row,
+                   const std::vector<int>& widths, CellWidth cell_width, AppendCell append_cell);
+
 // --- template definitions ---
+
+template <typename CellWidth>
+std::vector<int> GridWidths(const MonthPage& page, int least, CellWidth cell_width) {
+  const std::size_t first = page.week_numbers ? 1 : 0;
+  std::vector<int> widths(first + 7, least);
+  if (page.week_numbers) {
+    widths[0] = std::max(least, DisplayWidth(page.words.week_header));
+    for (const PageRow& row : page.rows) {
+      widths[0] = std::max(widths[0], static_cast<int>(std::to_string(row.week).size()));
+    }
+  }
+  for (int c = 0; c < 7; ++c) {
+    const std::string& name =
+        page.names->header[static_cast<std::size_t>(WeekdayOfColumn(c, page.week_start))];
+    int& width = widths[first + static_cast<std::size_t>(c)];
+    width = std::max(width, DisplayWidth(name));
+    for (const PageRow& row : page.rows) {
+      const int day = row.cells[static_cast<std::size_t>(c)];
+      if (day != 0) width = std::max(width, cell_width(page.days[static_cast<std::size_t>(day - 1)]));
+    }
+  }
+  return widths;
+}
+
+template <typename CellWidth, typename AppendCell>
+void AppendGridRow(std::string& out, const MonthPage& page, const PageRow& row,
+                   const std::vector<int>& widths, CellWidth cell_width, AppendCell append_cell) {
+  out += '|';
+  std::size_t column = 0;
+  if (page.week_numbers) {
+    const std::string week = std::to_string(row.week);
+    out += ' ';
+    out.append(static_cast<std::size_t>(std::max(0, widths[0] - static_cast<int>(week.size()))),
+               ' ');
+    out += week;
+    out += " |";
+    column = 1;
+  }
+  for (const int day : row.cells) {
+    const int width = widths[column++];
+    out += ' ';
+    if (day == 0) {
+      out.append(static_cast<std::size_t>(width), ' ');
+    } else {
+      const PageDay& page_day = page.days[static_cast<std::size_t>(day - 1)];
+      out.append(static_cast<std::size_t>(std::max(0, width - cell_width(page_day))), ' ');
+      append_cell(out, page_day);
+    }
+    out += " |";
+  }
+  out += '\n';
+}
 
 template <typename DayCell>
 TextTable GridTable(const MonthPage& page, DayCell day_cell) {

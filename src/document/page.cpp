@@ -44,9 +44,12 @@ MonthPage BuildMonthPage(float month, float year, WeekStart week_start) {
   page.year = RoundToLong(Widen(year));
 
   // 1. The day of the year of day 1: the whole months before the named one.
+  //    February's length is the leap flag's, read once for the page.
+  const bool leap = LeapYearFlag(year) == 1;
   int first_day_of_year = 1;
   for (int m = 1; m < page.month; ++m) {
-    first_day_of_year += static_cast<int>(DaysInMonth(static_cast<float>(m), year));
+    first_day_of_year += m == 2 ? (leap ? 29 : 28)
+                                : static_cast<int>(DaysInMonth(static_cast<float>(m), year));
   }
   // 2. The weekday of 1 January, counted back from day 1; the leap flags of
   //    the year and of the one before.
@@ -54,7 +57,7 @@ MonthPage BuildMonthPage(float month, float year, WeekStart week_start) {
   YearStart facts;
   facts.year = page.year;
   facts.january_first = WeekdayModulo(first - (first_day_of_year - 1));
-  facts.leap = LeapYearFlag(year) == 1;
+  facts.leap = leap;
   facts.previous_leap = LeapYearFlag(ToSingle(Widen(year) - 1.0L)) == 1;
 
   // 3. The days, then the grid: a new row at each week start.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/day_format.h"
+#include "document/markdown_page.h"
 #include "document/page.h"
 #include "document/text_page.h"
 #include "events/event_days.h"
@@ -28,6 +29,7 @@ struct PageOptions {
   // journal before each week's first day.
   bool week_numbers = false;
   LineEnds line_ends = LineEnds::kOriginal;  // the text format only
+  Anchors anchors = Anchors::kHtml;          // the markdown format only
   // The day line (text) or day heading (markdown, org); none: the format's own.
   std::optional<DayFormat> day;
   std::vector<std::string> body;  // lines written under each day

@@ -137,7 +137,7 @@ void PageWriter::Write(Runtime& rt, const PreparedMonth& month) {
       return;
     case PageFormat::kMarkdown:
       WriteTextEcho(rt, page);
-      WriteMarkdownPage(rt, page);
+      WriteMarkdownPage(rt, page, options_.anchors);
       return;
     case PageFormat::kOrg:
       WriteTextEcho(rt, page);

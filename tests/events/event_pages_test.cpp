@@ -152,10 +152,13 @@ TEST_F(EventPages, OrgAgendaListsEachEventOnItsDayAtItsTime) {
 TEST_F(EventPages, TextIndentsTheLinesUnderTheDayInThePagesLineEndsAndMarksTheGrid) {
   const testing::VelmOutcome run = Velm({"--events=" + kJanuary, "--body=notes", "1", "2026"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_THAT(run.out, HasSubstr("Mo 5 -- \r\r\n  09:30–10:00 Dentist (Main St)\r\r\nnotes\r\r\n"));
-  EXPECT_THAT(run.out, HasSubstr("Fr 9 -- \r\r\n  22:00–… Party\r\r\nnotes\r\r\n"));
+  // The events' en dashes make the page UTF-8: its original line ends are
+  // CR LF throughout, as for any page that is not ASCII.
+  EXPECT_THAT(run.out, HasSubstr("Mo 5 -- \r\n  09:30–10:00 Dentist (Main St)\r\nnotes\r\n"));
+  EXPECT_THAT(run.out, HasSubstr("Fr 9 -- \r\n  22:00–… Party\r\nnotes\r\n"));
+  EXPECT_EQ(run.out.find("\r\r\n"), std::string::npos);
   // The grid's columns stay where they are: a mark takes a blank.
-  EXPECT_THAT(run.out, HasSubstr("\r\n 4    5*   6    7    8    9*  10*  \r\r\n"));
+  EXPECT_THAT(run.out, HasSubstr("\r\n 4    5*   6    7    8    9*  10*  \r\n"));
   const testing::VelmOutcome lf = Velm({"--events=" + kJanuary, "--line-ends=lf", "1", "2026"});
   EXPECT_THAT(lf.out, HasSubstr("Mo 5 -- \n  09:30–10:00 Dentist (Main St)\n"));
 }

@@ -6,7 +6,11 @@
 READER is pandoc-gfm, pandoc-markdown, pandoc-commonmark_x (pandoc with that
 input format), python-markdown (Debian's python3-markdown with its tables
 extension, and its toc extension giving the headings ids of their own) or
-markdown-it (raw HTML enabled; npm ci in this folder installs it).
+markdown-it (raw HTML enabled; npm ci in this folder installs it), cmark-gfm
+(Debian's cmark-gfm with its table and tasklist extensions, raw HTML
+dropped as it does by default) or hugo (Debian's hugo with its default
+configuration: a site of this one page, with a layout that writes the
+page's content alone).
 
 Prints, in the order of the HTML the reader writes, one line per heading,
 "H<TAB>LEVEL<TAB>TEXT", and one line per link to a fragment of the same
@@ -22,6 +26,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -55,8 +60,37 @@ def render(reader, path):
             missing("markdown-it (npm ci in " + HERE + ")")
         return subprocess.run(["node", os.path.join(HERE, "markdown_it.js"), path],
                               check=True, capture_output=True, text=True).stdout
+    if reader == "cmark-gfm":
+        if shutil.which("cmark-gfm") is None:
+            missing("cmark-gfm")
+        return subprocess.run(["cmark-gfm", "-e", "table", "-e", "tasklist", path],
+                              check=True, capture_output=True, text=True).stdout
+    if reader == "hugo":
+        if shutil.which("hugo") is None:
+            missing("hugo")
+        return hugo(path)
     print(f"links.py: unknown reader {reader}", file=sys.stderr)
     sys.exit(2)
+
+
+def hugo(path):
+    """The page as Hugo's default configuration renders it."""
+    with tempfile.TemporaryDirectory(prefix="velm-hugo-") as site:
+        os.makedirs(os.path.join(site, "content"))
+        os.makedirs(os.path.join(site, "layouts", "_default"))
+        with open(os.path.join(site, "config.toml"), "w", encoding="utf-8") as config:
+            config.write('baseURL = "http://localhost/"\n'
+                         'disableKinds = ["taxonomy", "term", "RSS", "sitemap", "404"]\n')
+        with open(os.path.join(site, "layouts", "_default", "single.html"), "w",
+                  encoding="utf-8") as layout:
+            layout.write("{{ .Content }}")
+        with open(path, encoding="utf-8") as source, \
+                open(os.path.join(site, "content", "page.md"), "w", encoding="utf-8") as page:
+            page.write("---\ntitle: page\n---\n" + source.read())
+        subprocess.run(["hugo", "--quiet", "--source", site], check=True, capture_output=True,
+                       text=True)
+        with open(os.path.join(site, "public", "page", "index.html"), encoding="utf-8") as out:
+            return out.read()
 
 
 def comments_closed(page_html):
