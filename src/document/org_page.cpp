@@ -1,14 +1,12 @@
 #include "document/org_page.h"
 
-#include <fmt/compile.h>
-#include <fmt/format.h>
-
 #include <string_view>
 #include <vector>
 
 #include "document/event_lines.h"
 #include "document/markup.h"
 #include "language/utf8.h"
+#include "output/print.h"
 
 namespace velm {
 namespace {
@@ -23,57 +21,123 @@ std::string OrgTimestamp(const PageDay& day, int month, std::int32_t year,
   constexpr std::int32_t kLastYear = 9999;
   if (year < 0 || year > kLastYear) return {};
   const auto w = static_cast<std::size_t>(day.weekday);
-  std::string name = names.day_abbreviation[w];
+  std::string_view name = names.day_abbreviation[w];
   if (name.empty() || name.find_first_of(kNotInDayName) != std::string::npos) {
     name = EnglishNames().day_abbreviation[w];
   }
-  return fmt::format(FMT_COMPILE("<{:04}-{:02}-{:02} {}>"), year, month, day.day, name);
+  std::string stamp = "<";
+  AppendDate(stamp, year, month, day.day);
+  stamp += ' ';
+  stamp += name;
+  stamp += '>';
+  return stamp;
 }
 
-void WriteOrgPage(Runtime& rt, const MonthPage& page) {
+void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
   const CalendarNames& names = *page.names;
-  WriteLfLine(rt, "#+OPTIONS: toc:nil");
-  WriteLfLine(rt, "* " + MonthTitle(page));
-  WriteLfLine(rt, "");
-  // A day with events is bold.
-  TextTable table = GridTable(page, [](const PageDay& day) {
-    return day.events.empty() ? std::to_string(day.day) : "*" + std::to_string(day.day) + "*";
-  });
+  std::string out;
+  out.reserve(4096);
+  if (!form.grid_links) {
+    out += "#+OPTIONS: toc:nil\n";
+  } else if (form.starts_file) {
+    out += "#+OPTIONS: toc:nil num:nil\n";
+  }
+  out += "* ";
+  out += MonthTitle(page);
+  out += "\n\n";
+
+  // The dates of a page share all but their last two characters.
+  std::string date;
+  AppendDate(date, page.year, page.month, 1);
+  const std::string_view month_part = std::string_view(date).substr(0, date.size() - 2);
+  const auto append_date = [&](std::string& to, int day) {
+    to += month_part;
+    to += static_cast<char>('0' + day / 10);
+    to += static_cast<char>('0' + day % 10);
+  };
+  // A day's cell: its number, or with grid links a link to its heading
+  // ("[[#Day-2000-01-01][1]]"); bold on a day with events.
+  const auto cell_width = [&](const PageDay& day) {
+    int width = day.day < 10 ? 1 : 2;
+    if (form.grid_links) width += 10 + static_cast<int>(date.size());
+    return width + (day.events.empty() ? 0 : 2);
+  };
+  const auto append_cell = [&](std::string& to, const PageDay& day) {
+    if (!day.events.empty()) to += '*';
+    if (form.grid_links) {
+      to += "[[#Day-";
+      append_date(to, day.day);
+      to += "][";
+    }
+    AppendNumber(to, day.day);
+    if (form.grid_links) to += "]]";
+    if (!day.events.empty()) to += '*';
+  };
   // The cookie row stands under the header rule; its cells count for the
   // columns' widths.
   constexpr std::string_view kRightCookie = "<r>";
-  table.rows.insert(table.rows.begin() + 1,
-                    std::vector<std::string>(table.widths.size(), std::string(kRightCookie)));
-  for (int& width : table.widths) width = std::max(width, static_cast<int>(kRightCookie.size()));
-  WriteTableRow(rt, table.rows.front(), table.widths);
-  std::string rule = "|";
-  for (std::size_t c = 0; c < table.widths.size(); ++c) {
-    if (c > 0) rule += '+';
-    rule += std::string(static_cast<std::size_t>(table.widths[c] + 2), '-');
+  const std::vector<int> widths =
+      GridWidths(page, static_cast<int>(kRightCookie.size()), cell_width);
+  AppendGridHeader(out, page, widths);
+  out += '|';
+  for (std::size_t c = 0; c < widths.size(); ++c) {
+    if (c > 0) out += '+';
+    out.append(static_cast<std::size_t>(widths[c] + 2), '-');
   }
-  WriteLfLine(rt, rule + "|");
-  for (std::size_t r = 1; r < table.rows.size(); ++r)
-    WriteTableRow(rt, table.rows[r], table.widths);
-  WriteLfLine(rt, "");
+  out += "|\n";
+  out += '|';
+  for (const int width : widths) {
+    out += ' ';
+    AppendPadded(out, kRightCookie, width);
+    out += " |";
+  }
+  out += '\n';
+  for (const PageRow& row : page.rows) AppendGridRow(out, page, row, widths, cell_width, append_cell);
+  out += '\n';
 
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
-    std::string heading = "** " + CollapseBlanks(day.heading);
+    out += "** ";
+    AppendCollapsedBlanks(out, day.heading);
+    // The events' timestamps are active whatever the day's is.
     const std::string stamp = OrgTimestamp(day, page.month, page.year, names);
-    if (!stamp.empty()) heading += " " + stamp;
-    WriteLfLine(rt, heading);
-    if (const std::string week = WeekLine(page, i); !week.empty()) WriteLfLine(rt, week);
-    for (const std::string& line : day.body) WriteLfLine(rt, line);
+    if (!stamp.empty()) {
+      out += ' ';
+      if (form.inactive_day_stamps) {
+        out += '[';
+        out.append(stamp, 1, stamp.size() - 2);
+        out += ']';
+      } else {
+        out += stamp;
+      }
+    }
+    out += '\n';
+    if (form.grid_links) {
+      out += ":PROPERTIES:\n:CUSTOM_ID: Day-";
+      append_date(out, day.day);
+      out += "\n:END:\n";
+    }
+    if (const std::string week = WeekLine(page, i); !week.empty()) {
+      out += week;
+      out += '\n';
+    }
+    for (const std::string& line : day.body) {
+      out += line;
+      out += '\n';
+    }
     // The events after the body, which is the day's own text.
     for (const DayEvent& event : day.events) {
-      WriteLfLine(rt, "*** " + OrgEventHeading(event, stamp));
+      out += "*** ";
+      out += OrgEventHeading(event, stamp);
+      out += '\n';
       if (const std::string location = OrgLocation(event.location); !location.empty()) {
-        WriteLfLine(rt, ":PROPERTIES:");
-        WriteLfLine(rt, ":LOCATION: " + location);
-        WriteLfLine(rt, ":END:");
+        out += ":PROPERTIES:\n:LOCATION: ";
+        out += location;
+        out += "\n:END:\n";
       }
     }
   }
+  PrintText(rt, Channel::kFile1, out, Separator::kContinue);
 }
 
 }  // namespace velm

@@ -39,7 +39,24 @@ namespace velm {
 std::string OrgTimestamp(const PageDay& day, int month, std::int32_t year,
                          const CalendarNames& names);
 
+// What the user may change in the org page's form (--grid-links,
+// --day-stamps), and whether the page is the first of its file.
+//   grid links: each day number of the grid links to its day's heading,
+//     which carries the date as its CUSTOM_ID ("[[#Day-2000-01-01][1]]"
+//     and a property drawer under the heading, ":CUSTOM_ID: Day-2000-01-01"),
+//     so that Emacs and its exports follow it; and the file has one options
+//     line, at its start: "#+OPTIONS: toc:nil num:nil" (no section numbers
+//     in an export either).
+//   inactive day stamps: the day headings' timestamps are inactive
+//     ("[2000-01-01 Sat]"), so the agenda lists the events alone, each at
+//     its active timestamp, not every day's heading beside them.
+struct OrgForm {
+  bool grid_links = false;
+  bool inactive_day_stamps = false;
+  bool starts_file = true;
+};
+
 // Writes the page to file channel 1. Raises the file channel's errors.
-void WriteOrgPage(Runtime& rt, const MonthPage& page);
+void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form = {});
 
 }  // namespace velm

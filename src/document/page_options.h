@@ -9,6 +9,7 @@
 
 #include "document/day_format.h"
 #include "document/markdown_page.h"
+#include "document/org_page.h"
 #include "document/page.h"
 #include "document/text_page.h"
 #include "events/event_days.h"
@@ -30,6 +31,10 @@ struct PageOptions {
   bool week_numbers = false;
   LineEnds line_ends = LineEnds::kOriginal;  // the text format only
   Anchors anchors = Anchors::kHtml;          // the markdown format only
+  // The org format only (org_page.h): the grid's days link to their
+  // headings; the day headings' timestamps are inactive.
+  bool grid_links = false;
+  bool inactive_day_stamps = false;
   // The day line (text) or day heading (markdown, org); none: the format's own.
   std::optional<DayFormat> day;
   std::vector<std::string> body;  // lines written under each day

@@ -139,10 +139,14 @@ void PageWriter::Write(Runtime& rt, const PreparedMonth& month) {
       WriteTextEcho(rt, page);
       WriteMarkdownPage(rt, page, options_.anchors);
       return;
-    case PageFormat::kOrg:
+    case PageFormat::kOrg: {
       WriteTextEcho(rt, page);
-      WriteOrgPage(rt, page);
+      const FileChannel* file = rt.files[static_cast<std::size_t>(Channel::kFile1)].get();
+      WriteOrgPage(rt, page,
+                   {options_.grid_links, options_.inactive_day_stamps,
+                    file == nullptr || file->bytes_put == 0});
       return;
+    }
     case PageFormat::kPdf:
       // The planner is drawn from BuildPage's pages by the pdf room's
       // writer, never through file channel 1: nothing comes here with it.

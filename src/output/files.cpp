@@ -308,6 +308,7 @@ int FileHost::Truncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int FileHost::Close(int fd) { return ::close(fd); }
 
 void PutFileBytes(Runtime& rt, FileChannel& channel, std::string_view bytes) {
+  channel.bytes_put += bytes.size();
   while (!bytes.empty()) {
     // A full buffer is written out only when another byte comes.
     if (channel.fill == kFileBufferSize) WriteOut(rt, channel);

@@ -42,6 +42,7 @@ struct FileChannel {
   std::array<char, kFileBufferSize> buffer{};
   std::uint16_t fill = 0;           // bytes waiting in buffer
   std::uint8_t print_position = 0;  // CR sets 0; every byte >= 32 adds 1, modulo 256
+  std::uint64_t bytes_put = 0;      // every byte put on the channel since it opened
   std::uint8_t width = kFileWidth;
   bool truncate_pending = true;  // the first write-out cuts the file to length 0
   bool is_regular = false;       // only a regular file is cut; devices and FIFOs are not
