@@ -369,6 +369,17 @@ std::string HelpText() {
       "                     a folder, under their days, and their days marked in\n"
       "                     the grid (repeatable)\n");
   text += Translate("      --timezone=ZONE  the zone the events are shown in (by default TZ's)\n");
+  text += Translate(
+      "      --anchors=A    markdown's day anchors: html (the default, an <a id> at\n"
+      "                     the heading's start) or attributes ({#id} at its end,\n"
+      "                     for readers that drop raw HTML, such as Hugo)\n");
+  text += Translate(
+      "      --grid-links   org: the grid's days link to their headings (CUSTOM_ID),\n"
+      "                     one #+OPTIONS line a file, no section numbers\n");
+  text += Translate(
+      "      --day-stamps=S org: the day headings' timestamps, active (the default:\n"
+      "                     the agenda lists every day) or inactive (it lists the\n"
+      "                     events alone)\n");
   text += "\n";
   text += Translate("  -h, --help         show this help and exit\n");
   text += Translate("  -V, --version      show the version and exit\n");

@@ -41,6 +41,9 @@ enum OptionCode : int {
   kLinks,
   kTemplate,
   kUpdate,
+  kAnchors,
+  kGridLinks,
+  kDayStamps,
 };
 
 // One row per option: its long name, whether it takes a value, and its code;
@@ -74,6 +77,9 @@ inline constexpr std::array kOptionTable{
     OptionRow{"links", required_argument, kLinks},
     OptionRow{"template", required_argument, kTemplate},
     OptionRow{"update", no_argument, kUpdate},
+    OptionRow{"anchors", required_argument, kAnchors},
+    OptionRow{"grid-links", no_argument, kGridLinks},
+    OptionRow{"day-stamps", required_argument, kDayStamps},
 };
 
 // Returns getopt_long's short options for the table: "-" first, so that

@@ -43,6 +43,10 @@ constexpr std::array<std::pair<std::string_view, LinkStyle>, 2> kLinkWords{
     {{"relative", LinkStyle::kRelative}, {"wiki", LinkStyle::kWiki}}};
 constexpr std::array<std::pair<std::string_view, LineEnds>, 3> kLineEndWords{
     {{"original", LineEnds::kOriginal}, {"crlf", LineEnds::kCrLf}, {"lf", LineEnds::kLf}}};
+constexpr std::array<std::pair<std::string_view, Anchors>, 2> kAnchorWords{
+    {{"html", Anchors::kHtml}, {"attributes", Anchors::kAttributes}}};
+constexpr std::array<std::pair<std::string_view, bool>, 2> kDayStampWords{
+    {{"active", false}, {"inactive", true}}};
 
 // Sets the notes of the options when --split has day or week patterns
 // (each -o one of them, one of each kind at most): their patterns and their
@@ -129,6 +133,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   bool line_ends_given = false;
   bool format_given = false;
   std::string notes_option;  // the last option only notes use, as typed
+  std::string markdown_option;  // the last option only the markdown format uses, as typed
+  std::string org_option;       // the last option only the org format uses, as typed
   std::string first_document_option;  // the first option only a document uses, as typed
   int locale_word_index = -1;         // the element after a bare --locale
   std::string pdf_option;             // the last option only the pdf format uses, as typed
@@ -247,6 +253,28 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
         line_ends_given = true;
         break;
       }
+      case kAnchors: {
+        const auto anchors = OneOf(optarg, kAnchorWords);
+        if (!anchors) {
+          return Error(Translate("invalid anchors %s (html or attributes)", {Quote(optarg)}));
+        }
+        options.page.anchors = *anchors;
+        markdown_option = TypedName(code, element);
+        break;
+      }
+      case kGridLinks:
+        options.page.grid_links = true;
+        org_option = TypedName(code, element);
+        break;
+      case kDayStamps: {
+        const auto inactive = OneOf(optarg, kDayStampWords);
+        if (!inactive) {
+          return Error(Translate("invalid day stamps %s (active or inactive)", {Quote(optarg)}));
+        }
+        options.page.inactive_day_stamps = *inactive;
+        org_option = TypedName(code, element);
+        break;
+      }
       case kDay:
         if (std::string fault =
                 ControlCharacterFault(code, optarg, Untranslated("a day line is one line"));
@@ -332,6 +360,14 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
       (options.page.line_ends != LineEnds::kLf || options.page.format == PageFormat::kPdf)) {
     return Error(Translate(
         "option '--line-ends' applies to the text format only (markdown and org use LF)"));
+  }
+  if (!markdown_option.empty() && options.page.format != PageFormat::kMarkdown) {
+    return Error(Translate("option %s applies to the markdown format only (--format=markdown)",
+                           {"'" + markdown_option + "'"}));
+  }
+  if (!org_option.empty() && options.page.format != PageFormat::kOrg) {
+    return Error(Translate("option %s applies to the org format only (--format=org)",
+                           {"'" + org_option + "'"}));
   }
   const bool pdf = options.page.format == PageFormat::kPdf;
   if (!pdf_option.empty() && !pdf) {

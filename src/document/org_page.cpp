@@ -59,7 +59,7 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
   // ("[[#Day-2000-01-01][1]]"); bold on a day with events.
   const auto cell_width = [&](const PageDay& day) {
     int width = day.day < 10 ? 1 : 2;
-    if (form.grid_links) width += 10 + static_cast<int>(date.size());
+    if (form.grid_links) width += 11 + static_cast<int>(date.size());
     return width + (day.events.empty() ? 0 : 2);
   };
   const auto append_cell = [&](std::string& to, const PageDay& day) {
