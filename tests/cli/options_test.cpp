@@ -409,6 +409,30 @@ TEST(CommandLineGrammar, PageOptionsAndTheirUsageErrors) {
        .format = PageFormat::kMarkdown,
        .body = {"~~~", "code", "~~~", "<!-- -->", "> ```"}},
       {.args = {"--format=org", "--body=```", "2000"}, .format = PageFormat::kOrg, .body = {"```"}},
+      // A closing fence has at most three blanks before it and nothing but
+      // blanks after it: four blanks, or a word after it, leave the block open.
+      {.args = {"--format=markdown", "--body=```", "--body=    ```", "2000"},
+       .error = "option '--body': its lines open a code block (```) that they do not close, "
+                "which would swallow the headings after them"},
+      {.args = {"--format=markdown", "--body=```", "--body=``` x", "2000"},
+       .error = "option '--body': its lines open a code block (```) that they do not close, "
+                "which would swallow the headings after them"},
+      {.args = {"--format=markdown", "--body=```", "--body=   ```  ", "2000"},
+       .format = PageFormat::kMarkdown,
+       .body = {"```", "   ```  "}},
+      // The forms of one format are refused with another.
+      {.args = {"--anchors=attributes", "2000"},
+       .error = "option '--anchors' applies to the markdown format only (--format=markdown)"},
+      {.args = {"--format=markdown", "--anchors=id", "2000"},
+       .error = "invalid anchors 'id' (html or attributes)"},
+      {.args = {"--format=markdown", "--grid-links", "2000"},
+       .error = "option '--grid-links' applies to the org format only (--format=org)"},
+      {.args = {"--day-stamps=inactive", "--format=pdf", "2000"},
+       .error = "option '--day-stamps' applies to the org format only (--format=org)"},
+      {.args = {"--format=org", "--day-stamps=off", "2000"},
+       .error = "invalid day stamps 'off' (active or inactive)"},
+      {.args = {"--format=org", "--grid-links", "--day-stamps=inactive", "2000"},
+       .format = PageFormat::kOrg},
       {.args = {"--week-numbers=yes", "2000"},
        .error = "option '--week-numbers' doesn't allow an argument"},
       {.args = {"-x", "2000"}, .error = "invalid option -- 'x'"},

@@ -78,6 +78,49 @@ TEST(ReadmeExamples, RunAndLeaveOnlyWhatGitIgnores) {
                    .out.empty());
 }
 
+// The README's markdown example with a --body line gives each of the
+// year's 365 days a checkbox in every reader that draws task lists, and
+// an item that shows its "[ ]" in those that do not.
+TEST(ReadmeExamples, TheBodyExampleIsACheckboxUnderEveryDay) {
+  std::string example;
+  for (const std::string& line : ReadmeExamples()) {
+    if (line.find("--format=markdown") != std::string::npos &&
+        line.find("--body=") != std::string::npos) {
+      example = line;
+    }
+  }
+  ASSERT_NE(example, "") << "the README has no markdown example with a body";
+  const ScratchDir dir("velm-readme");
+  ASSERT_EQ(RunExample(dir.path().string(), example).status, 0);
+  const std::string file = example.substr(example.rfind(' ') + 1);
+  struct Reader {
+    const char* name;
+    bool task_lists;
+  };
+  for (const Reader reader : {Reader{"pandoc-gfm", true}, Reader{"pandoc-markdown", true},
+                              Reader{"cmark-gfm", true}, Reader{"hugo", true},
+                              Reader{"markdown-it", false}, Reader{"python-markdown", false}}) {
+    SCOPED_TRACE(reader.name);
+    const testing::CommandResult html = testing::RunCommand(
+        {"/usr/bin/python3", kSourceDir + "/tests/document/readers/links.py", "--html",
+         reader.name, dir / file});
+    if (html.status == 77) {
+      if (testing::UnderCi()) ADD_FAILURE() << reader.name << " is not installed";
+      continue;
+    }
+    ASSERT_EQ(html.status, 0);
+    std::size_t boxes = 0;
+    std::size_t shown = 0;
+    for (std::size_t at = 0; (at = html.out.find("<li", at)) != std::string::npos; ++at) {
+      const std::string item = html.out.substr(at, html.out.find("</li>", at) - at);
+      boxes += item.find("type=\"checkbox\"") != std::string::npos ? 1 : 0;
+      shown += item.find("[ ]") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(boxes, reader.task_lists ? 365U : 0U);
+    EXPECT_EQ(shown, reader.task_lists ? 0U : 365U);
+  }
+}
+
 // Returns the programs a command line runs: the first word of the line, of
 // each part after a "|" and of each "$(...)"; text in single quotes is
 // taken for no command (as '-%Y-%m' and '\r' here).

@@ -274,6 +274,9 @@ TEST(ReadersTest, TheBodyCheckRefusesWhatTheCommonMarkReadersSwallow) {
   const std::vector<std::vector<std::string>> bodies = {
       {"```"},
       {"```", "code", "```"},
+      {"```", "    ```"},
+      {"```", "``` x"},
+      {"```", "   ```  "},
       {"~~~~", "~~~"},
       {"````", "```", "````"},
       {"```", "~~~"},

@@ -2,6 +2,7 @@
 """Reads a markdown file with one real reader and tells where its links go.
 
     links.py READER FILE
+    links.py --html READER FILE
 
 READER is pandoc-gfm, pandoc-markdown, pandoc-commonmark_x (pandoc with that
 input format), python-markdown (Debian's python3-markdown with its tables
@@ -17,8 +18,8 @@ Prints, in the order of the HTML the reader writes, one line per heading,
 page, "L<TAB>TEXT<TAB>N": N is the index among the headings of the heading
 that holds the element the link leads to, the first element with that id as
 a browser finds it (the heading itself or an element inside it), or -1 when
-no heading holds it. Exits 77 when the reader is not installed, 1 when it
-fails.
+no heading holds it. With --html, prints the HTML the reader writes instead.
+Exits 77 when the reader is not installed, 1 when it fails.
 """
 
 import html.parser
@@ -154,6 +155,13 @@ class Page(html.parser.HTMLParser):
 
 
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--html":
+        try:
+            sys.stdout.write(render(sys.argv[2], sys.argv[3]))
+        except subprocess.CalledProcessError as failure:
+            print(failure.stderr, file=sys.stderr)
+            sys.exit(1)
+        return
     if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
