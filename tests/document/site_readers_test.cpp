@@ -1,7 +1,8 @@
 // Pages written by the real velm and read as sites and other readers read
-// them: Hugo's default configuration, cmark-gfm, pandoc, markdown-it, and
+// them: Hugo's default configuration, cmark-gfm, pandoc, markdown-it and
 // Liquid (the template language of Jekyll), through
-// tests/document/readers/links.py.
+// tests/document/readers/links.py; Emacs follows the org pages' links and
+// lists their agenda.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -215,6 +216,87 @@ TEST(SiteReadersTest, LiquidReadsEventTextsAsText) {
     }
   }
   EXPECT_EQ(decoded, "https://example.org/{%y}/{{z}}");
+}
+
+// With --grid-links every day of the org grid is a link that Emacs follows
+// to its own day's heading and that its HTML export keeps, one options line
+// a file holds, and the export numbers no section; a --split file is a file.
+TEST(SiteReadersTest, OrgGridLinksLandAndExportWithoutNumbers) {
+  VELM_REQUIRE_PROGRAM("emacs", "emacs-nox");
+  ScratchDir dir("velm-site");
+  ASSERT_EQ(RunVelm(dir.path().string(), {"--format=org", "--grid-links", "--day-stamps=inactive",
+                                          "-m", "-w", "--body=- [ ] ", "2026", "-o", "year.org"})
+                .status,
+            0);
+  ASSERT_EQ(RunVelm(dir.path().string(), {"--format=org", "--grid-links", "-n", "2", "1", "2026",
+                                          "--split", "-o", "m-%m.org"})
+                .status,
+            0);
+  const auto follow = [&](const std::string& name) {
+    const testing::CommandResult run = testing::RunCommand(
+        {"emacs", "--batch", "-Q", "-l", VELM_SOURCE_DIR "/tests/document/readers/org_links.el",
+         dir / name});
+    EXPECT_EQ(run.status, 0);
+    return Rows(run.out);
+  };
+  const std::vector<std::vector<std::string>> year = follow("year.org");
+  ASSERT_EQ(year.size(), 1 + 365 + 2U);
+  EXPECT_EQ(year.front(), (std::vector<std::string>{"options", "1"}));
+  sys_days day = sys_days(2026y / January / 1);
+  for (std::size_t i = 1; i <= 365; ++i, day += days(1)) {
+    const year_month_day date(day);
+    const std::string d = std::to_string(unsigned(date.day()));
+    ASSERT_EQ(year[i].size(), 3U);
+    EXPECT_EQ(year[i][1], d);
+    EXPECT_TRUE(year[i][2].starts_with(std::string(kDays[weekday(day).c_encoding()]) + ", " + d +
+                                       " " + kMonths[unsigned(date.month()) - 1] + " 2026 "))
+        << year[i][2];
+  }
+  EXPECT_EQ(year[366], (std::vector<std::string>{"export-links", "365", "365"}));
+  EXPECT_EQ(year[367], (std::vector<std::string>{"section-numbers", "0"}));
+  for (const std::string name : {"m-01.org", "m-02.org"}) {
+    EXPECT_EQ(follow(name).front(), (std::vector<std::string>{"options", "1"})) << name;
+  }
+}
+
+// The agenda lists every day's heading beside the events with active day
+// stamps (the default), and the events alone, at their times, with
+// --day-stamps=inactive.
+TEST(SiteReadersTest, InactiveDayStampsLeaveTheAgendaToTheEvents) {
+  VELM_REQUIRE_PROGRAM("emacs", "emacs-nox");
+  ScratchDir dir("velm-site");
+  WriteCalendar(dir, Event("a", "20260105T093000Z", "Dentist", "DTEND:20260105T100000Z\r\n") +
+                         "BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20260120\r\n"
+                         "SUMMARY:Holiday\r\nEND:VEVENT\r\n");
+  for (const bool inactive : {false, true}) {
+    SCOPED_TRACE(inactive ? "inactive" : "active");
+    std::vector<std::string> args = {"--format=org", "--events=cal.ics", "--timezone=UTC", "1",
+                                     "2026", "-o", "jan.org"};
+    if (inactive) args.push_back("--day-stamps=inactive");
+    ASSERT_EQ(RunVelm(dir.path().string(), args).status, 0);
+    const testing::CommandResult agenda = testing::RunCommand(
+        {"emacs", "--batch", "-Q", "--eval",
+         "(progn (require 'org-agenda) (setq org-agenda-files (list \"" + (dir / "jan.org") +
+             "\")) (org-agenda-list nil \"2026-01-01\" 31) "
+             "(princ (buffer-substring-no-properties (point-min) (point-max))))"});
+    ASSERT_EQ(agenda.status, 0);
+    // Each entry is a line that starts with the file's category.
+    std::vector<std::string> entries;
+    for (const auto& row : Rows(agenda.out)) {
+      const std::string line = row[0];
+      if (const std::size_t at = line.find("jan:"); at != std::string::npos) {
+        std::string entry = line.substr(at + 4);
+        entry = entry.substr(entry.find_first_not_of(' '));
+        entries.push_back(entry.substr(0, entry.find_last_not_of(' ') + 1));
+      }
+    }
+    if (inactive) {
+      EXPECT_EQ(entries, (std::vector<std::string>{"9:30-10:00 Dentist", "Holiday"}));
+    } else {
+      EXPECT_EQ(entries.size(), 31U + 2U);
+      EXPECT_EQ(entries.front(), "Thursday, 1 January 2026");
+    }
+  }
 }
 
 }  // namespace
