@@ -24,6 +24,12 @@
 # for a 32.5 MB month in every format (7.2-7.5 MiB peak, most of it the
 # arguments), where dd writes as many bytes in 0.03 s.
 #
+# On 3 January 2027 (the same machine, under load), 131,988 months, default
+# headings, taskset -c 0, against the build before the markdown and org
+# writers built each page in one text: text 0.07 s for 83.6 MB (was 0.12 s),
+# markdown 1.12 s for 471.6 MB (was 3.67 s), org 0.68 s for 222.4 MB (was
+# 1.47 s); a 1 MiB body a day 7.5 MiB peak in every format, as before.
+#
 # usage: [LIMIT=s] bench/long_pages.sh [path/to/velm] [folder] [path/to/other-velm]
 set -euo pipefail
 limit=${LIMIT:-600}

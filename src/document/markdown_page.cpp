@@ -211,11 +211,13 @@ void WriteMarkdownPage(Runtime& rt, const MonthPage& page, Anchors anchors) {
       for (const std::string& body_line : day.body) {
         out += body_line;
         out += '\n';
+        FlushLongPart(rt, out);
       }
     }
+    FlushLongPart(rt, out);
   }
   out += '\n';
-  PrintText(rt, Channel::kFile1, out, Separator::kContinue);
+  FlushPart(rt, out);
 }
 
 }  // namespace velm

@@ -12,6 +12,16 @@ std::string CollapseBlanks(std::string_view text) {
   return collapsed;
 }
 
+void FlushLongPart(Runtime& rt, std::string& out) {
+  constexpr std::size_t kLongPart = 64 * 1024;
+  if (out.size() > kLongPart) FlushPart(rt, out);
+}
+
+void FlushPart(Runtime& rt, std::string& out) {
+  PrintText(rt, Channel::kFile1, out, Separator::kContinue);
+  out.clear();
+}
+
 bool BlanksCollapsed(std::string_view text) {
   if (text.empty() || text.front() == ' ' || text.back() == ' ') return text.empty();
   bool blank = false;

@@ -59,6 +59,15 @@ std::string WeekLine(const MonthPage& page, std::size_t index);
 // Returns true when CollapseBlanks would return the text as it stands.
 bool BlanksCollapsed(std::string_view text);
 
+// Hands the text to file channel 1 and empties it once it holds more than
+// 64 KiB, so that a page of long body lines costs no more memory than its
+// longest line and this. Raises the file channel's errors.
+void FlushLongPart(Runtime& rt, std::string& out);
+
+// Hands the rest of the text to file channel 1. Raises the file channel's
+// errors.
+void FlushPart(Runtime& rt, std::string& out);
+
 // Appends the text with its blanks collapsed, as CollapseBlanks returns it.
 void AppendCollapsedBlanks(std::string& out, std::string_view text);
 

@@ -124,6 +124,7 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
     for (const std::string& line : day.body) {
       out += line;
       out += '\n';
+      FlushLongPart(rt, out);
     }
     // The events after the body, which is the day's own text.
     for (const DayEvent& event : day.events) {
@@ -136,8 +137,9 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
         out += "\n:END:\n";
       }
     }
+    FlushLongPart(rt, out);
   }
-  PrintText(rt, Channel::kFile1, out, Separator::kContinue);
+  FlushPart(rt, out);
 }
 
 }  // namespace velm

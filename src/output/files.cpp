@@ -316,18 +316,31 @@ void PutFileBytes(Runtime& rt, FileChannel& channel, std::string_view bytes) {
     const std::string_view part = bytes.substr(0, room);
     std::memcpy(channel.buffer.data() + channel.fill, part.data(), part.size());
     channel.fill = static_cast<std::uint16_t>(channel.fill + part.size());
-    // Only the bytes after the last CR move the print position: a count
-    // without branches, which the compiler can do many bytes at a time.
-    std::size_t from = 0;
-    if (const void* cr = memrchr(part.data(), '\r', part.size()); cr != nullptr) {
-      channel.print_position = 0;
-      from = static_cast<std::size_t>(static_cast<const char*>(cr) - part.data()) + 1;
+    // Only the bytes after the last CR move the print position. A long part
+    // is counted without a branch a byte, which the compiler can do many
+    // bytes at a time; a short one, as most print items are, byte by byte.
+    constexpr std::size_t kShortPart = 32;
+    if (part.size() < kShortPart) {
+      for (const char byte : part) {
+        if (byte == '\r') {
+          channel.print_position = 0;
+        } else if (static_cast<unsigned char>(byte) >= 32) {
+          ++channel.print_position;  // modulo 256
+        }
+      }
+    } else {
+      std::size_t from = 0;
+      if (const void* cr = memrchr(part.data(), '\r', part.size()); cr != nullptr) {
+        channel.print_position = 0;
+        from = static_cast<std::size_t>(static_cast<const char*>(cr) - part.data()) + 1;
+      }
+      unsigned printable = 0;
+      for (std::size_t i = from; i < part.size(); ++i) {
+        printable += static_cast<unsigned char>(part[i]) >= 32 ? 1U : 0U;
+      }
+      // modulo 256
+      channel.print_position = static_cast<std::uint8_t>(channel.print_position + printable);
     }
-    unsigned printable = 0;
-    for (std::size_t i = from; i < part.size(); ++i) {
-      printable += static_cast<unsigned char>(part[i]) >= 32 ? 1U : 0U;
-    }
-    channel.print_position = static_cast<std::uint8_t>(channel.print_position + printable);  // modulo 256
     bytes.remove_prefix(part.size());
   }
 }
