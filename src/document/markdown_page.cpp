@@ -27,11 +27,27 @@ constexpr std::array<bool, 256> kEscaped = [] {
 }();
 
 // Appends the text with every character that could start markup escaped.
-void AppendEscaped(std::string& out, std::string_view text) {
+// With collapse, its runs of blanks and tabs are one blank first, none at
+// either end (CollapseBlanks), in the same pass. Returns false when it
+// appended nothing.
+bool AppendEscaped(std::string& out, std::string_view text, bool collapse = false) {
+  const std::size_t start = out.size();
   char previous = 0;
+  bool blank = false;     // a blank is due before the next character
   std::size_t plain = 0;  // the start of the run of bytes that need no escape
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (collapse && (c == ' ' || c == '\t')) {
+      out.append(text.data() + plain, i - plain);
+      plain = i + 1;
+      blank = out.size() > start;
+      previous = ' ';
+      continue;
+    }
+    if (blank) {
+      out += ' ';
+      blank = false;
+    }
     const char before = previous;
     previous = c;
     if (!kEscaped[static_cast<unsigned char>(c)]) continue;
@@ -70,6 +86,7 @@ void AppendEscaped(std::string& out, std::string_view text) {
     }
   }
   out.append(text.data() + plain, text.size() - plain);
+  return out.size() > start;
 }
 
 // The width of a day's cell in the grid: "[1][2000-01-01]", bold
@@ -168,7 +185,6 @@ void WriteMarkdownPage(Runtime& rt, const MonthPage& page, Anchors anchors) {
     out += '\n';
   }
 
-  std::string heading;  // a day's heading on one line, before it is escaped
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
     out += "\n## ";
@@ -177,14 +193,7 @@ void WriteMarkdownPage(Runtime& rt, const MonthPage& page, Anchors anchors) {
       append_date(day.day);
       out += "\"></a>";
     }
-    if (day.heading.empty() || !BlanksCollapsed(day.heading)) {
-      heading.clear();
-      AppendCollapsedBlanks(heading, day.heading);
-      if (heading.empty()) append_date(day.day);
-      AppendEscaped(out, heading);
-    } else {
-      AppendEscaped(out, day.heading);
-    }
+    if (!AppendEscaped(out, day.heading, true)) append_date(day.day);
     if (anchors == Anchors::kAttributes) {
       out += " {#Day-";
       append_date(day.day);

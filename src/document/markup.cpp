@@ -22,34 +22,24 @@ void FlushPart(Runtime& rt, std::string& out) {
   out.clear();
 }
 
-bool BlanksCollapsed(std::string_view text) {
-  if (text.empty() || text.front() == ' ' || text.back() == ' ') return text.empty();
-  bool blank = false;
-  for (const char c : text) {
-    if (c == '\t' || (c == ' ' && blank)) return false;
-    blank = c == ' ';
-  }
-  return true;
-}
-
 void AppendCollapsedBlanks(std::string& out, std::string_view text) {
-  if (BlanksCollapsed(text)) {
-    out += text;
-    return;
-  }
   // Runs of other characters are appended whole, one blank between them.
-  bool first = true;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t start = text.find_first_not_of(" \t", i);
-    if (start == std::string_view::npos) break;
-    std::size_t end = start;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
-    if (!first) out += ' ';
-    first = false;
-    out.append(text.data() + start, end - start);
-    i = end;
+  const std::size_t start = out.size();
+  bool blank = false;     // a blank is due before the next character
+  std::size_t plain = 0;  // the start of the run of other characters
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != ' ' && text[i] != '\t') {
+      if (blank) {
+        out += ' ';
+        blank = false;
+      }
+      continue;
+    }
+    out.append(text.data() + plain, i - plain);
+    plain = i + 1;
+    blank = out.size() > start;
   }
+  out.append(text.data() + plain, text.size() - plain);
 }
 
 void AppendNumber(std::string& out, std::int64_t value) {

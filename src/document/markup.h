@@ -56,9 +56,6 @@ std::string WeekLine(const MonthPage& page, std::size_t index);
 // print statement per line or a text per cell would cost more than the
 // bytes.
 
-// Returns true when CollapseBlanks would return the text as it stands.
-bool BlanksCollapsed(std::string_view text);
-
 // Hands the text to file channel 1 and empties it once it holds more than
 // 64 KiB, so that a page of long body lines costs no more memory than its
 // longest line and this. Raises the file channel's errors.
