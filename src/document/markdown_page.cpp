@@ -17,11 +17,12 @@ namespace {
 // any Markdown reader sees it, so it is written as a character reference.
 constexpr std::string_view kBackslashed = "\\`*_[]}#!>";
 
-// True for the bytes EscapeMarkdownText changes.
+// True for the bytes EscapeMarkdownText changes: those, the ones written as
+// character references, and "-" and "." (after another of their kind).
 constexpr std::array<bool, 256> kEscaped = [] {
   std::array<bool, 256> escaped{};
-  for (const char c : std::string_view("\\`*_[]{}#!><&~^$@-.")) {
-    escaped[static_cast<unsigned char>(c)] = true;
+  for (const std::string_view set : {kBackslashed, std::string_view("<&~^$@{-.")}) {
+    for (const char c : set) escaped[static_cast<unsigned char>(c)] = true;
   }
   return escaped;
 }();
