@@ -56,6 +56,16 @@ def folded(name, length, width=74):
     return name + ":" + "\r\n ".join(text[i:i + width] for i in range(0, length, width))
 
 
+def busy_zone(tzid):
+    """A VTIMEZONE whose two observances take turns every day from 1601 on."""
+    rule = "RRULE:FREQ=YEARLY;BYDAY=MO,TU,WE,TH,FR,SA,SU"
+    return ["BEGIN:VTIMEZONE", f"TZID:{tzid}",
+            "BEGIN:STANDARD", "DTSTART:16010101T000000", "TZOFFSETFROM:+0100",
+            "TZOFFSETTO:+0000", rule, "END:STANDARD",
+            "BEGIN:DAYLIGHT", "DTSTART:16010101T120000", "TZOFFSETFROM:+0000",
+            "TZOFFSETTO:+0100", rule, "END:DAYLIGHT", "END:VTIMEZONE"]
+
+
 def cases(folder):
     passwd = "../../../../etc/passwd"
     inside = "../../.." + os.path.abspath(folder)
@@ -85,6 +95,28 @@ def cases(folder):
            calendar(*event()).replace(b"\r\n", b"\r"))
     yield ("bidi_org", "--format=org 1 2026", "a U+202E in a summary, in org",
            calendar(*event(summary="SUMMARY:\u202eevil")))
+    never = "RRULE:FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30"
+    yield ("never_minutely", "1 2026", "FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30, a month",
+           calendar(*event(never, start="DTSTART:20251201T000000")))
+    yield ("never_minutely_year", "2026", "the same, a year",
+           calendar(*event(never, start="DTSTART:20251201T000000")))
+    yield ("never_secondly", "1 2026", "FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30",
+           calendar(*event("RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30",
+                           start="DTSTART:20251201T000000")))
+    yield ("counted_seconds", "1 2026", "FREQ=SECONDLY;COUNT=100000;BYHOUR=3;... from 2000",
+           calendar(*event("RRULE:FREQ=SECONDLY;COUNT=100000;BYHOUR=3;BYMINUTE=0,1,2",
+                           start="DTSTART:20000101T000000")))
+    yield ("zone_byday", "1 2026", "a 459-byte VTIMEZONE changing its clocks every day",
+           calendar(*busy_zone("Busy"), *event(start="DTSTART;TZID=Busy:20260110T100000")))
+    yield ("zones_byday_100", "1 2026", "100 of them, an event in each",
+           calendar(*[line for i in range(100) for line in
+                      busy_zone(f"Busy{i}") + event(start=f"DTSTART;TZID=Busy{i}:20260110T100000")]))
+    dense = [line for i in range(1000) for line in
+             ["BEGIN:VEVENT", f"UID:dense-{i}@velm", "DTSTART:20250101T000000Z",
+              "RRULE:FREQ=MINUTELY;INTERVAL=5", f"SUMMARY:Dense {i}", "END:VEVENT"]]
+    yield ("dense_1000", "1 2026", "1,000 events FREQ=MINUTELY;INTERVAL=5", calendar(*dense))
+    yield ("dense_1000_pdf", "--format=pdf 1 2026", "the same, in the PDF", calendar(*dense))
+    yield ("dense_1000_year", "2026", "the same, a year", calendar(*dense))
 
 
 def main():
