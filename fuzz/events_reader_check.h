@@ -180,6 +180,26 @@ inline std::size_t CountOf(const std::string& text, const std::string& word) {
   return n;
 }
 
+// The lines of a file as the reader counts them: each ends with CR LF, LF,
+// or a CR alone until the first LF (after one, a lone CR is a byte of its
+// line unless lone CRs ended lines before it).
+inline long LineCount(const std::string& text) {
+  long lines = 1;
+  bool seen_lf = false;
+  bool cr_ends = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      seen_lf = true;
+      ++lines;
+    } else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n') &&
+               (cr_ends || !seen_lf)) {
+      cr_ends = true;
+      ++lines;
+    }
+  }
+  return lines;
+}
+
 inline std::string CheckEventsReader(const EventsModule& module, const std::uint8_t* data,
                                      std::size_t size) {
   FuzzInput input(data, size);
@@ -216,7 +236,7 @@ inline std::string CheckEventsReader(const EventsModule& module, const std::uint
   std::string text = file;
   for (char& c : text) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  const long lines = static_cast<long>(CountOf(bom ? text.substr(3) : text, "\n")) + 1;
+  const long lines = LineCount(bom ? text.substr(3) : text);
 
   const EventsRead whole = ReadEventsOf(module, file, first, last);
   if (whole.status != 0 && whole.status != 1) {
