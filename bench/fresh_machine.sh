@@ -67,6 +67,19 @@ user=newcomer
 home=/home/$user
 sock=$root.tmux
 log=$root.log
+# The user's commands run in the new system as the root of a mount
+# namespace of their own (pivot_root), not under chroot: a chrooted process
+# may not make user namespaces, which some tests do (unshare), as they may
+# on a real machine.
+enter=$root.enter
+cat > "$enter" <<'EOF'
+#!/bin/sh
+# usage: unshare --mount --propagation private ENTER ROOT COMMAND...
+cd "$1" && shift && mkdir -p .host && pivot_root . .host && umount -l /.host && rmdir /.host &&
+  exec chroot / "$@"
+EOF
+chmod 0755 "$enter"
+in_root="unshare --mount --propagation private $enter $root"
 
 # The README's commands, exactly as the README prints them (indented by four).
 readme_command() {
@@ -86,7 +99,7 @@ remove_command=$(readme_command 'sudo apt remove ')
 mounted=()
 cleanup() {
   tmux -S "$sock" kill-server 2>/dev/null || true
-  rm -f "$sock"
+  rm -f "$sock" "$enter"
   local i
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount "${mounted[$i]}" || true; done
   # Never remove a tree that still has this machine's /dev or /proc in it.
@@ -152,13 +165,13 @@ done
 echo "no g++, cmake or tmux"
 
 # No standard input: a command that stops to ask fails instead of waiting.
-as_user() { chroot "$root" /bin/su - "$user" -c "$1" < /dev/null; }
+as_user() { $in_root /bin/su - "$user" -c "$1" < /dev/null; }
 
 step "1: $build_command"
 start=$SECONDS
 status_file=$root/tmp/build.status
 tmux -S "$sock" new-session -d -x 80 -y 25 \
-  "chroot '$root' /bin/su - $user -c 'cd velm && $build_command'; echo \$? > '$status_file'; sleep 600"
+  "$in_root /bin/su - $user -c 'cd velm && $build_command'; echo \$? > '$status_file'; sleep 600"
 tmux -S "$sock" pipe-pane -o "cat >> '$log.build'"
 # Up to 30 minutes for the packages and the build, until the first question.
 for ((i = 0; i < 1800; i++)); do
@@ -257,7 +270,7 @@ file "$root/usr/local/bin/velm" | grep -q ', stripped' ||
   { echo "FAILED: /usr/local/bin/velm is not stripped"; exit 1; }
 as_user "/usr/local/bin/velm --version | sed -n 1p; man -w velm"
 # A new interactive shell, as the user opens one, in a real terminal.
-tmux -S "$sock" new-session -d -x 80 -y 25 "chroot '$root' /bin/su - $user"
+tmux -S "$sock" new-session -d -x 80 -y 25 "$in_root /bin/su - $user"
 for ((i = 0; i < 20; i++)); do
   tmux -S "$sock" capture-pane -p | grep -q '\$ *$' && break
   sleep 0.5
