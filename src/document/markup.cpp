@@ -23,6 +23,16 @@ void FlushPart(Runtime& rt, std::string& out) {
 }
 
 void AppendCollapsedBlanks(std::string& out, std::string_view text) {
+  // Most texts have nothing to collapse: no tab, no blank at either end or
+  // after another. They are appended whole.
+  bool plain_text = text.empty() || (text.front() != ' ' && text.back() != ' ');
+  for (std::size_t i = 1; plain_text && i < text.size(); ++i) {
+    plain_text = text[i] != '\t' && (text[i] != ' ' || text[i - 1] != ' ');
+  }
+  if (plain_text && (text.empty() || text.front() != '\t')) {
+    out += text;
+    return;
+  }
   // Runs of other characters are appended whole, one blank between them.
   const std::size_t start = out.size();
   bool blank = false;     // a blank is due before the next character

@@ -139,6 +139,32 @@ TEST_F(Documents, PageOptionsShapeBothModesAlike) {
 
 // The static binary reads the names of installed locales; one that is not
 // installed is a usage error naming it.
+// A markdown body's code block is closed only by a fence line that
+// CommonMark takes for one: at most three blanks before it and nothing but
+// blanks after it. Any other leaves it open, and the body is refused before
+// a file is made.
+TEST_F(Documents, AMarkdownBodysFenceClosesOnlyOnAClosingLine) {
+  struct Case {
+    const char* closing;
+    int status;
+  };
+  for (const Case c : {Case{"    ```", 2}, Case{"``` x", 2}, Case{"\t```", 2}, Case{"   ```  ", 0},
+                       Case{"````", 0}}) {
+    SCOPED_TRACE(c.closing);
+    const VelmOutcome outcome = Velm({"--format=markdown", "--body=```", "--body=code",
+                                      std::string("--body=") + c.closing, "1", "2026", "-o",
+                                      "fence.md"});
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_EQ(std::filesystem::exists(Folder() + "/fence.md"), c.status == 0);
+    if (c.status != 0) {
+      EXPECT_NE(outcome.err.find("open a code block (```) that they do not close"),
+                std::string::npos)
+          << outcome.err;
+    }
+    std::filesystem::remove(Folder() + "/fence.md");
+  }
+}
+
 TEST_F(Documents, LocaleNamesInTheBinary) {
   VELM_REQUIRE_LOCALE("de_DE.UTF-8");
   const VelmOutcome german = Velm({"--locale=de_DE.UTF-8", "--format=org", "3", "2024"});
