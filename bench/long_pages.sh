@@ -24,11 +24,13 @@
 # for a 32.5 MB month in every format (7.2-7.5 MiB peak, most of it the
 # arguments), where dd writes as many bytes in 0.03 s.
 #
-# On 3 January 2027 (the same machine, under load), 131,988 months, default
-# headings, taskset -c 0, against the build before the markdown and org
-# writers built each page in one text: text 0.07 s for 83.6 MB (was 0.12 s),
-# markdown 1.12 s for 471.6 MB (was 3.67 s), org 0.68 s for 222.4 MB (was
-# 1.47 s); a 1 MiB body a day 7.5 MiB peak in every format, as before.
+# On 3 January 2027 (the same machine, load about 30), 131,988 months,
+# default headings, taskset -c 5, three runs each, against the build before
+# the markdown and org writers built each page in one text: text 0.12-0.13 s
+# for 83.6 MB (was 0.13-0.14 s), markdown 0.88-0.89 s for 471.6 MB, about
+# 535 MB/s (was 2.75-2.81 s, 170 MB/s), org 0.70-0.76 s for 222.4 MB, about
+# 300 MB/s (was 1.45-1.48 s, 150 MB/s); a 1 MiB body a day 7.5 MiB peak in
+# every format, as before.
 #
 # usage: [LIMIT=s] bench/long_pages.sh [path/to/velm] [folder] [path/to/other-velm]
 set -euo pipefail
