@@ -44,7 +44,7 @@ std::string ReadWhole(const std::string& name, std::string& content) {
     if (std::memchr(buffer, '\0', static_cast<std::size_t>(n)) != nullptr) break;
     if (content.size() > kLargestCalendar) {
       close(fd);
-      return name + kTooLargeCalendar;
+      return name + ": " + Translate("larger than 256 MiB, more than a calendar holds");
     }
   }
   close(fd);

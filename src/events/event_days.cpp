@@ -6,12 +6,14 @@
 
 #include "calendar/civil_days.h"
 #include "events/zone_files.h"
+#include "language/messages.h"
 
 namespace velm {
 namespace {
 
 struct Collector {
   EventsRead* read;
+  std::string reason;  // the last ErrorReason given to the module
 };
 
 std::uint32_t AddText(void* context, const char* summary, std::size_t summary_size,
@@ -23,6 +25,14 @@ std::uint32_t AddText(void* context, const char* summary, std::size_t summary_si
 
 void AddOccurrence(void* context, const EventOccurrence* occurrence) {
   static_cast<Collector*>(context)->read->events.occurrences.push_back(*occurrence);
+}
+
+const char* TranslateMessage(void*, const char* message) { return Translate(message); }
+
+const char* Reason(void* context, int error) {
+  std::string& reason = static_cast<Collector*>(context)->reason;
+  reason = ErrorReason(error);
+  return reason.c_str();
 }
 
 void Warn(void* context, const char* text, std::size_t size) {
@@ -56,12 +66,14 @@ EventsRead ReadEventSources(const EventsModule& table, const std::vector<EventsS
   request.source_count = sources.size();
   request.first_day = first;
   request.last_day = last;
-  Collector collector{&read};
+  Collector collector{&read, {}};
   EventsSink sink;
   sink.context = &collector;
   sink.add_text = AddText;
   sink.add_occurrence = AddOccurrence;
   sink.warn = Warn;
+  sink.translate = TranslateMessage;
+  sink.reason = Reason;
   char error[1024] = "";
   if (table.read_events(&request, &sink, error, sizeof error) != 0) {
     read = EventsRead{};

@@ -21,10 +21,9 @@ namespace velm {
 inline constexpr std::uint32_t kEventsInterfaceVersion = 4;
 
 // The most bytes a calendar input may hold: a larger one (or /dev/zero, or a
-// pipe that never ends) is refused rather than read until memory runs out.
+// pipe that never ends) is refused rather than read until memory runs out
+// ("cal.ics: larger than 256 MiB, more than a calendar holds").
 inline constexpr std::size_t kLargestCalendar = std::size_t{256} << 20;
-inline constexpr const char* kTooLargeCalendar =
-    ": larger than 256 MiB, more than a calendar holds";
 
 // A civil date and time: year -999..9999 (the shown range), month 1..12,
 // day 1..31, hour 0..23, minute 0..59, second 0..59.
@@ -66,6 +65,14 @@ struct EventsSink {
   // Takes one line ("cal.ics:17: ...", no "velm: ", no line end) about an
   // event that is left out; the rest is still read.
   void (*warn)(void* context, const char* text, std::size_t size) = nullptr;
+  // Returns the translation of one of the module's messages (its English
+  // text, as the catalogs hold it) in the language of velm's messages, or
+  // null for the English; the text returned lives as long as the program.
+  // Null: the messages stay English.
+  const char* (*translate)(void* context, const char* message) = nullptr;
+  // Returns the C library's reason for an errno value in the same language,
+  // valid until the next call; null: strerror's.
+  const char* (*reason)(void* context, int error) = nullptr;
 };
 
 // What is asked: the occurrences that touch the days first_day..last_day

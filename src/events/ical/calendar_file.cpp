@@ -274,8 +274,8 @@ struct OpenComponent {
 class FileReader {
  public:
   FileReader(CalendarFile& file, const EventFilter& wanted, const DaysAsked& days,
-             ZoneCache& zones, const volatile std::sig_atomic_t* stop)
-      : file_(file), wanted_(wanted), days_(days), zones_(zones), stop_(stop) {}
+             ZoneCache& zones, const Messages& say, const volatile std::sig_atomic_t* stop)
+      : file_(file), wanted_(wanted), days_(days), zones_(zones), say_(say), stop_(stop) {}
 
   std::size_t Keep(std::string_view name) const {
     if (name == "BEGIN" || name == "END") return ContentLineReader::kWhole;
@@ -311,10 +311,15 @@ class FileReader {
   // may matter to the days asked.
   void AddDatesNearTheDays();
 
+  std::string NotACalendar() const {
+    return say_.Say("not an iCalendar file (its first line is not BEGIN:VCALENDAR)");
+  }
+
   CalendarFile& file_;
   const EventFilter& wanted_;
   const DaysAsked& days_;
   ZoneCache& zones_;
+  const Messages& say_;
   const volatile std::sig_atomic_t* stop_;
   // The EXDATE and RDATE lines of the VEVENT being read, as in block_.
   std::string dates_;
@@ -330,32 +335,34 @@ class FileReader {
 
 bool FileReader::Take(ContentLine& line) {
   if (!seen_calendar_ && (line.name != "BEGIN" || Upper(line.text) != "BEGIN:VCALENDAR")) {
-    return Fail(line.line, "not an iCalendar file (its first line is not BEGIN:VCALENDAR)");
+    return Fail(line.line, NotACalendar());
   }
-  if (line.has_nul) return Fail(line.line, "the line holds a NUL byte");
+  if (line.has_nul) return Fail(line.line, say_.Say("the line holds a NUL byte"));
   if (!IsName(line.name)) {
     return Fail(line.line, line.name.empty()
-                               ? "a line without a name (NAME:VALUE is wanted)"
-                               : "the line's name holds a character other than letters, digits "
-                                 "and '-' (NAME:VALUE is wanted)");
+                               ? say_.Say("a line without a name (NAME:VALUE is wanted)")
+                               : say_.Say("the line's name holds a character other than letters, "
+                                          "digits and '-' (NAME:VALUE is wanted)"));
   }
-  if (!line.has_value) return Fail(line.line, "a line without a ':' (NAME:VALUE is wanted)");
+  if (!line.has_value) {
+    return Fail(line.line, say_.Say("a line without a ':' (NAME:VALUE is wanted)"));
+  }
   if (line.name == "BEGIN" || line.name == "END") {
     const std::string_view text = line.text;
     const std::string component = Upper(text.substr(text.find(':') + 1));
     if (text.find(';') < text.find(':') || !IsName(component)) {
-      return Fail(line.line, "the line's component name is not a name");
+      return Fail(line.line, say_.Say("the line's component name is not a name"));
     }
     return line.name == "BEGIN" ? Begin(line, component) : Close(line, component);
   }
   if (stack_.empty()) {
     return Fail(line.line, seen_calendar_
-                               ? "a line after END:VCALENDAR"
-                               : "not an iCalendar file (its first line is not BEGIN:VCALENDAR)");
+                               ? say_.Say("a line after END:VCALENDAR")
+                               : NotACalendar());
   }
   if (!line.dropped) {
     if (const std::string unreal = UnrealTime(line.name, line.text); !unreal.empty()) {
-      return Fail(line.line, line.name + ": " + unreal + " is no real date or time");
+      return Fail(line.line, say_.Say("%s: %s is no real date or time", {line.name, unreal}));
     }
     if (stack_.size() == 2 && stack_.back().purpose == Purpose::kEvent &&
         (line.name == "EXDATE" || line.name == "RDATE")) {
@@ -375,16 +382,16 @@ bool FileReader::Begin(const ContentLine& line, const std::string& component) {
   if (stack_.empty()) {
     if (component != "VCALENDAR") {
       return Fail(line.line, seen_calendar_
-                                 ? "a component after END:VCALENDAR"
-                                 : "not an iCalendar file (its first line is not BEGIN:VCALENDAR)");
+                                 ? say_.Say("a component after END:VCALENDAR")
+                                 : NotACalendar());
     }
     seen_calendar_ = true;
     stack_.push_back({component, line.line, Purpose::kCalendar});
     return true;
   }
   if (stack_.size() >= kDeepestNesting) {
-    return Fail(line.line, "components nested more than " + std::to_string(kDeepestNesting) +
-                               " deep");
+    return Fail(line.line, say_.Say("components nested more than %s deep",
+                                    {std::to_string(kDeepestNesting)}));
   }
   Purpose purpose = Purpose::kSkipped;
   const Purpose outer = stack_.back().purpose;
@@ -395,7 +402,9 @@ bool FileReader::Begin(const ContentLine& line, const std::string& component) {
   } else if (outer == Purpose::kCalendar && component == "VTIMEZONE") {
     purpose = Purpose::kZone;
   }
-  if (component == "VCALENDAR") return Fail(line.line, "a VCALENDAR inside another component");
+  if (component == "VCALENDAR") {
+    return Fail(line.line, say_.Say("a VCALENDAR inside another component"));
+  }
   if (outer == Purpose::kCalendar && purpose != Purpose::kSkipped) {
     block_.clear();
     block_lines_.clear();
@@ -412,11 +421,11 @@ bool FileReader::Begin(const ContentLine& line, const std::string& component) {
 }
 
 bool FileReader::Close(const ContentLine& line, const std::string& component) {
-  if (stack_.empty()) return Fail(line.line, "END:" + component + " without its BEGIN");
+  if (stack_.empty()) return Fail(line.line, say_.Say("END:%s without its BEGIN", {component}));
   const OpenComponent open = stack_.back();
   if (open.name != component) {
-    return Fail(line.line, "END:" + component + " does not close the " + open.name +
-                               " begun on line " + std::to_string(open.line));
+    return Fail(line.line, say_.Say("END:%s does not close the %s begun on line %s",
+                                    {component, open.name, std::to_string(open.line)}));
   }
   stack_.pop_back();
   if (stop_ != nullptr && *stop_ != 0) {
@@ -436,7 +445,7 @@ bool FileReader::Close(const ContentLine& line, const std::string& component) {
     }
   }
   Component parsed = ParseText(block_);
-  if (!parsed) return Fail(block_line_, "libical cannot read this " + component);
+  if (!parsed) return Fail(block_line_, say_.Say("libical cannot read this %s", {component}));
   return Parsed(std::move(parsed));
 }
 
@@ -564,9 +573,10 @@ bool FileReader::Parsed(Component component) {
     if (icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT && (name == "RRULE" || name == "EXRULE")) {
       // A rule libical cannot follow: this event is left out, the rest shown.
       const char* summary = icalcomponent_get_summary(c);
-      file_.warnings.push_back(file_.name + ":" + std::to_string(line) + ": " + complaint +
-                               "; the event '" + (summary != nullptr ? summary : "") +
-                               "' is left out");
+      file_.warnings.push_back(
+          file_.name + ":" + std::to_string(line) + ": " +
+          say_.Say("%s; the event '%s' is left out",
+                   {complaint, summary != nullptr ? summary : ""}));
       return true;
     }
     return Fail(line != 0 ? line : block_line_, complaint);
@@ -580,15 +590,16 @@ bool FileReader::Parsed(Component component) {
       for (char& ch : name) {
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
       }
-      file_.warnings.push_back(file_.name + ":" + std::to_string(block_line_) +
-                               ": the VTIMEZONE '" + name +
-                               "' is not used: its rules change the clocks more often than a "
-                               "few times a year");
+      file_.warnings.push_back(
+          file_.name + ":" + std::to_string(block_line_) + ": " +
+          say_.Say("the VTIMEZONE '%s' is not used: its rules change the clocks more often than "
+                   "a few times a year",
+                   {name}));
       return true;
     }
     Zone zone(icaltimezone_new());
     if (!zone || icaltimezone_set_component(zone.get(), component.get()) == 0) {
-      return Fail(block_line_, "a VTIMEZONE without a TZID");
+      return Fail(block_line_, say_.Say("a VTIMEZONE without a TZID"));
     }
     component.release();  // the zone owns it now
     const char* id = icaltimezone_get_tzid(zone.get());
@@ -606,11 +617,11 @@ bool FileReader::Parsed(Component component) {
 
 bool FileReader::End(long last_line) {
   if (!stack_.empty()) {
-    return Fail(last_line, "the file ends inside the " + stack_.back().name + " begun on line " +
-                               std::to_string(stack_.back().line));
+    return Fail(last_line, say_.Say("the file ends inside the %s begun on line %s",
+                                    {stack_.back().name, std::to_string(stack_.back().line)}));
   }
   if (!seen_calendar_) {
-    fault_ = file_.name + ": not an iCalendar file (it holds no BEGIN:VCALENDAR)";
+    fault_ = file_.name + ": " + say_.Say("not an iCalendar file (it holds no BEGIN:VCALENDAR)");
     return false;
   }
   return true;
@@ -637,10 +648,11 @@ Component ParseText(std::string_view text) {
 Component ParseEvent(const CalendarEvent& event) { return ParseText(event.text); }
 
 std::string ReadCalendarFile(const EventsSource& source, const EventFilter& wanted,
-                             const DaysAsked& days, ZoneCache& zones, CalendarFile& file,
-                             const volatile std::sig_atomic_t* stop) {
+                             const DaysAsked& days, ZoneCache& zones, const Messages& say,
+                             CalendarFile& file, const volatile std::sig_atomic_t* stop) {
   file.name = source.name != nullptr ? source.name : "-";
-  FileReader reader(file, wanted, days, zones, stop);
+  file.say = say;
+  FileReader reader(file, wanted, days, zones, say, stop);
   long last_line = 1;
   ContentLineReader lines([&reader](std::string_view name) { return reader.Keep(name); },
                           [&reader, &last_line](ContentLine& line) {
@@ -654,16 +666,16 @@ std::string ReadCalendarFile(const EventsSource& source, const EventFilter& want
   } else {
     Descriptor in;
     in.fd = open(file.name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in.fd < 0) return file.name + ": " + std::strerror(errno);
+    if (in.fd < 0) return file.name + ": " + say.Reason(errno);
     std::string buffer(1 << 16, '\0');
     std::size_t total = 0;
     for (;;) {
       const ssize_t n = read(in.fd, buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return file.name + ": " + std::strerror(errno);
+      if (n < 0) return file.name + ": " + say.Reason(errno);
       if (n == 0) break;
       total += static_cast<std::size_t>(n);
-      if (total > kLargestCalendar) return file.name + kTooLargeCalendar;
+      if (total > kLargestCalendar) return file.name + ": " + say.Say("larger than 256 MiB, more than a calendar holds");
       if (!lines.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
         return reader.fault();
       }

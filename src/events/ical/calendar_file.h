@@ -15,6 +15,7 @@
 
 #include "events/events.h"
 #include "events/ical/handles.h"
+#include "events/ical/messages.h"
 
 namespace velm::ical {
 
@@ -43,6 +44,7 @@ using ZoneCache = std::map<std::string, Zone, std::less<>>;
 
 struct CalendarFile {
   std::string name;  // as the user gave it, for messages
+  Messages say;      // the messages' words
   std::map<std::string, icaltimezone*, std::less<>> zone_by_id;  // by TZID, owned by a ZoneCache
   std::vector<CalendarEvent> events;
   std::vector<std::string> warnings;  // events left out, "cal.ics:17: ..."
@@ -66,10 +68,11 @@ inline constexpr const char* kStopped = "stopped";
 // a file may hold by the million, only those that may matter to the days
 // are kept (each is checked all the same). Returns the fault that stops the
 // run, one line naming the file and where known the line ("cal.ics: No
-// such file or directory", "cal.ics:17: ..."), or the empty text; "cal.ics:
-// stopped" once stop (when not null) is found nonzero after a component.
+// such file or directory", "cal.ics:17: ..."), in say's words, or the
+// empty text; "cal.ics: stopped" once stop (when not null) is found nonzero
+// after a component.
 std::string ReadCalendarFile(const EventsSource& source, const EventFilter& wanted,
-                             const DaysAsked& days, ZoneCache& zones, CalendarFile& file,
-                             const volatile std::sig_atomic_t* stop = nullptr);
+                             const DaysAsked& days, ZoneCache& zones, const Messages& say,
+                             CalendarFile& file, const volatile std::sig_atomic_t* stop = nullptr);
 
 }  // namespace velm::ical

@@ -104,13 +104,14 @@ int ReadEvents(const EventsRequest* request, const EventsSink* sink, char* error
     page_sink.context = &texts;
     page_sink.add_text = &AddPageText;
     page_sink.add_occurrence = &AddOccurrence;
+    const Messages say(sink);
     ZoneCache zones;  // outlives every file's events
     budget.stop = request->stop;
     for (std::size_t i = 0; i < request->source_count; ++i) {
       CalendarFile file;
       const std::string fault = ReadCalendarFile(
           request->sources[i], [&range](icalcomponent* event) { return MayTouch(event, range); },
-          DaysAsked{range.first, range.end}, zones, file, request->stop);
+          DaysAsked{range.first, range.end}, zones, say, file, request->stop);
       if (!fault.empty()) {
         CopyError(fault, error, error_size);
         return 1;
@@ -127,11 +128,11 @@ int ReadEvents(const EventsRequest* request, const EventsSink* sink, char* error
     }
     return 0;
   } catch (const std::bad_alloc&) {
-    CopyError("memory exhausted", error, error_size);
+    CopyError(Messages(sink).Say("memory exhausted"), error, error_size);
   } catch (const std::exception& e) {
     CopyError(e.what(), error, error_size);
   } catch (...) {
-    CopyError("the calendar module failed", error, error_size);
+    CopyError(Messages(sink).Say("the calendar module failed"), error, error_size);
   }
   return 1;
 }

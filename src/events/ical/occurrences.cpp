@@ -42,8 +42,8 @@ constexpr std::int64_t kMostSteps = 600'000;
 // file; one more line counts the rest.
 constexpr int kMostNamed = 10;
 
-std::string ShownTooOften() {
-  return "it would be shown more than " + std::to_string(kMostPerDay) + " times a day";
+std::string ShownTooOften(const Messages& say) {
+  return say.Say("it would be shown more than %s times a day", {std::to_string(kMostPerDay)});
 }
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0); }
@@ -252,8 +252,8 @@ bool RepeatsTooOften(const icalrecurrencetype& r) {
   return per_day * PerPeriod(r) > kMostPerDay;
 }
 
-std::string RepeatsTooOften() {
-  return "its rule repeats more than " + std::to_string(kMostPerDay) + " times a day";
+std::string RepeatsTooOften(const Messages& say) {
+  return say.Say("its rule repeats more than %s times a day", {std::to_string(kMostPerDay)});
 }
 
 // The tries the event being placed and the whole read have left.
@@ -282,11 +282,11 @@ enum class Followed {
 // hold more than read_most.
 Followed FollowRule(icalrecurrencetype rule, const icaltimetype& start, std::int64_t low,
                     std::int64_t high, std::size_t most, std::size_t read_most, Steps& steps,
-                    std::vector<icaltimetype>& out, std::string& fault) {
+                    std::vector<icaltimetype>& out, const Messages& say, std::string& fault) {
   // libical places the days of BYWEEKNO wrongly (on other weekdays than
   // BYDAY names, or only the first of them): such a rule is not followed.
   if (Listed(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) > 0) {
-    fault = "velm cannot follow a rule with BYWEEKNO";
+    fault = say.Say("velm cannot follow a rule with BYWEEKNO");
     return Followed::kLeftOut;
   }
   // The rule is followed on the wall clock of its start, its zone set on
@@ -308,7 +308,7 @@ Followed FollowRule(icalrecurrencetype rule, const icaltimetype& start, std::int
   }
   RuleIterator it(icalrecur_iterator_new(rule, wall_start));
   if (!it) {
-    fault = "libical cannot follow its rule";
+    fault = say.Say("libical cannot follow its rule");
     return Followed::kLeftOut;
   }
   std::int64_t from = Wall(start);
@@ -320,19 +320,19 @@ Followed FollowRule(icalrecurrencetype rule, const icaltimetype& start, std::int
     } else {
       it.reset(icalrecur_iterator_new(rule, wall_start));
       if (!it) {
-        fault = "libical cannot follow its rule";
+        fault = say.Say("libical cannot follow its rule");
         return Followed::kLeftOut;
       }
     }
   }
   const std::int64_t cost = StepsOver(rule, from, high);
   if (RepeatsTooOften(rule)) {
-    fault = RepeatsTooOften();
+    fault = RepeatsTooOften(say);
     return Followed::kLeftOut;
   }
   if (cost > steps.event) {
-    fault = "libical would try more than " + std::to_string(steps.event) +
-            " times to follow its rules over the days shown";
+    fault = say.Say("libical would try more than %s times to follow its rules over the days shown",
+                    {std::to_string(steps.event)});
     return Followed::kLeftOut;
   }
   if (cost > steps.read) return Followed::kOverRead;
@@ -352,13 +352,13 @@ Followed FollowRule(icalrecurrencetype rule, const icaltimetype& start, std::int
       on_day = 0;
     }
     if (++on_day > kMostPerDay) {
-      fault = RepeatsTooOften();
+      fault = RepeatsTooOften(say);
       return Followed::kLeftOut;
     }
     if ((++tried & 1023) == 0 && steps.stopped()) return Followed::kStopped;
     if (w < low) continue;
     if (out.size() >= most) {
-      fault = ShownTooOften();
+      fault = ShownTooOften(say);
       return Followed::kLeftOut;
     }
     if (out.size() >= read_most) return Followed::kOverReadLines;
@@ -390,8 +390,8 @@ class EventPlacer {
   enum Bound { kReadSteps, kReadLines, kBounds };
 
   void Warn(const CalendarEvent& event, const std::string& why) {
-    file_.warnings.push_back(file_.name + ":" + std::to_string(event.line) + ": the event " +
-                             Quoted(component_) + " is left out: " + why);
+    file_.warnings.push_back(file_.name + ":" + std::to_string(event.line) + ": " +
+                             file_.say.Say("the event %s is left out: %s", {Quoted(component_), why}));
   }
   void Warn(const CalendarEvent& event, Bound bound);
   bool Time(icalproperty* property, icaltimetype t, icaltimetype& out, const CalendarEvent& event);
@@ -431,16 +431,17 @@ class EventPlacer {
   icalcomponent* component_ = nullptr;                                     // the event being placed
 };
 
-std::string BoundReason(int bound) {
-  return bound == 0 ? "the events read before it took the " + std::to_string(kMostSteps) +
-                          " tries libical may make for one read"
-                    : "the events read before it fill the days shown with " +
-                          std::to_string(kMostLinesPerDay) + " lines a day";
+std::string BoundReason(const Messages& say, int bound) {
+  return bound == 0 ? say.Say("the events read before it took the %s tries libical may make for "
+                              "one read",
+                              {std::to_string(kMostSteps)})
+                    : say.Say("the events read before it fill the days shown with %s lines a day",
+                              {std::to_string(kMostLinesPerDay)});
 }
 
 void EventPlacer::Warn(const CalendarEvent& event, Bound bound) {
   Unnamed& unnamed = left_out_[bound];
-  if (++unnamed.count <= kMostNamed) return Warn(event, BoundReason(bound));
+  if (++unnamed.count <= kMostNamed) return Warn(event, BoundReason(file_.say, bound));
   if (unnamed.line == 0) unnamed.line = event.line;
 }
 
@@ -448,9 +449,10 @@ void EventPlacer::Finish() {
   for (int bound = 0; bound < kBounds; ++bound) {
     const Unnamed& unnamed = left_out_[bound];
     if (unnamed.count <= kMostNamed) continue;
-    file_.warnings.push_back(file_.name + ":" + std::to_string(unnamed.line) + ": this event and " +
-                             std::to_string(unnamed.count - kMostNamed - 1) +
-                             " more after it are left out: " + BoundReason(bound));
+    file_.warnings.push_back(
+        file_.name + ":" + std::to_string(unnamed.line) + ": " +
+        file_.say.Say("this event and %s more after it are left out: %s",
+                      {std::to_string(unnamed.count - kMostNamed - 1), BoundReason(file_.say, bound)}));
   }
 }
 
@@ -481,7 +483,8 @@ bool EventPlacer::Time(icalproperty* property, icaltimetype t, icaltimetype& out
                        const CalendarEvent& event) {
   std::string unknown;
   if (!Resolve(property, t, file_, unknown)) {
-    Warn(event, "its time zone '" + unknown + "' is neither in the file nor in the system's");
+    Warn(event, file_.say.Say("its time zone '%s' is neither in the file nor in the system's",
+                              {unknown}));
     return false;
   }
   out = t;
@@ -546,7 +549,7 @@ void EventPlacer::Place(const CalendarEvent& event) {
 void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
   if (icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED) return;
   icalproperty* dtstart = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
-  if (dtstart == nullptr) return Warn(event, "it has no DTSTART");
+  if (dtstart == nullptr) return Warn(event, file_.say.Say("it has no DTSTART"));
   icaltimetype start;
   if (!Time(dtstart, icalproperty_get_dtstart(dtstart), start, event)) return;
 
@@ -589,7 +592,7 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
     std::string fault;
     std::vector<icaltimetype> starts;
     const auto follow = [&](const icalrecurrencetype& rule, std::vector<icaltimetype>& into) {
-      switch (FollowRule(rule, start, low, high, most_starts, read_most, steps, into, fault)) {
+      switch (FollowRule(rule, start, low, high, most_starts, read_most, steps, into, file_.say, fault)) {
         case Followed::kYes:
           return true;
         case Followed::kLeftOut:
@@ -695,7 +698,7 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
     const std::int64_t last_day = FloorDiv(std::max(std::min(to, range_.end) - 1, from), kDay);
     lines += std::max<std::int64_t>(1, last_day - first_day + 1);
     if (lines > most_lines) {
-      return Warn(event, ShownTooOften());
+      return Warn(event, ShownTooOften(file_.say));
     }
     shown.push_back(occurrence);
     shown_change.push_back(change);
