@@ -16,20 +16,33 @@ constexpr std::string_view kNotInDayName = "0123456789 -+]>\r\n";
 
 }  // namespace
 
-std::string OrgTimestamp(const PageDay& day, int month, std::int32_t year,
-                         const CalendarNames& names) {
+namespace {
+
+// Appends the day's timestamp, "<2000-01-01 Sat>" or "[2000-01-01 Sat]";
+// nothing for a year outside 0..9999. Returns false when it appended nothing.
+bool AppendTimestamp(std::string& out, const PageDay& day, int month, std::int32_t year,
+                     const CalendarNames& names, bool active) {
   constexpr std::int32_t kLastYear = 9999;
-  if (year < 0 || year > kLastYear) return {};
+  if (year < 0 || year > kLastYear) return false;
   const auto w = static_cast<std::size_t>(day.weekday);
   std::string_view name = names.day_abbreviation[w];
   if (name.empty() || name.find_first_of(kNotInDayName) != std::string::npos) {
     name = EnglishNames().day_abbreviation[w];
   }
-  std::string stamp = "<";
-  AppendDate(stamp, year, month, day.day);
-  stamp += ' ';
-  stamp += name;
-  stamp += '>';
+  out += active ? '<' : '[';
+  AppendDate(out, year, month, day.day);
+  out += ' ';
+  out += name;
+  out += active ? '>' : ']';
+  return true;
+}
+
+}  // namespace
+
+std::string OrgTimestamp(const PageDay& day, int month, std::int32_t year,
+                         const CalendarNames& names) {
+  std::string stamp;
+  AppendTimestamp(stamp, day, month, year, names, true);
   return stamp;
 }
 
@@ -100,16 +113,9 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
     out += "** ";
     AppendCollapsedBlanks(out, day.heading);
     // The events' timestamps are active whatever the day's is.
-    const std::string stamp = OrgTimestamp(day, page.month, page.year, names);
-    if (!stamp.empty()) {
-      out += ' ';
-      if (form.inactive_day_stamps) {
-        out += '[';
-        out.append(stamp, 1, stamp.size() - 2);
-        out += ']';
-      } else {
-        out += stamp;
-      }
+    out += ' ';
+    if (!AppendTimestamp(out, day, page.month, page.year, names, !form.inactive_day_stamps)) {
+      out.pop_back();
     }
     out += '\n';
     if (form.grid_links) {
@@ -127,6 +133,8 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
       FlushLongPart(rt, out);
     }
     // The events after the body, which is the day's own text.
+    const std::string stamp =
+        day.events.empty() ? std::string() : OrgTimestamp(day, page.month, page.year, names);
     for (const DayEvent& event : day.events) {
       out += "*** ";
       out += OrgEventHeading(event, stamp);
