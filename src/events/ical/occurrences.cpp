@@ -100,6 +100,7 @@ std::int64_t UtcOf(const icaltimetype& t) {
   // change near it.
   const int before = OffsetAt(t.zone, wall - kDay);
   const int after = OffsetAt(t.zone, wall + kDay);
+  if (before == after) return wall - before;  // no change near it
   std::int64_t first = std::numeric_limits<std::int64_t>::max();
   for (const int offset : {before, after}) {
     const std::int64_t utc = wall - offset;
