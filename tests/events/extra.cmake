@@ -21,13 +21,14 @@ if(VELM_SYSTEM_PYTHON)
   set_tests_properties(events_khal PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 
-# Times the clocks skip or show twice, against dateutil and zoneinfo.
+# Times the clocks skip or show twice, and week numbers, against dateutil
+# and zoneinfo.
 if(VELM_SYSTEM_PYTHON)
-  add_test(NAME events_dst_oracle
-           COMMAND ${VELM_SYSTEM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/dst_oracle_test.py
+  add_test(NAME events_dateutil_oracle
+           COMMAND ${VELM_SYSTEM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/dateutil_oracle_test.py
                    --velm $<TARGET_FILE:velm>
-                   --fixtures ${CMAKE_CURRENT_LIST_DIR}/dst)
-  set_tests_properties(events_dst_oracle PROPERTIES SKIP_RETURN_CODE 77)
+                   --fixtures ${CMAKE_CURRENT_LIST_DIR}/dateutil)
+  set_tests_properties(events_dateutil_oracle PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 
 # The calendars whose meaning recurring-ical-events does not follow

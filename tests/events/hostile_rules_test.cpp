@@ -1,13 +1,15 @@
 // The real velm with calendars whose rules would cost libical hours (rules
 // that never match, counted rules followed second by second, zones that
 // change their clocks every day, a thousand dense series) or that libical
-// would place on wrong days. Each run ends with status 0, names what it left
+// would place on wrong days (week numbers). Each run ends with status 0, names what it left
 // out and shows the rest. A CPU limit
 // far above what a run takes keeps a regression from hanging the tests;
 // the time the runs take is measured by bench/hostile_calendars.sh.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -141,20 +143,46 @@ TEST_F(HostileRules, LongSeriesAndMinuteByMinuteRulesAreShownInFull) {
 }
 
 // libical puts the days of week numbers on other weekdays (BYWEEKNO=2,3,4,5
-// from a Monday gives Saturdays) or gives only the first of them: such an
-// event is named as left out rather than shown on a wrong day.
-TEST_F(HostileRules, RulesWithWeekNumbersAreLeftOutRatherThanMisplaced) {
+// from a Monday gives Saturdays) or gives only the first of them; velm
+// follows them itself. The days are checked against std::chrono's weekdays
+// (the week-number oracle over a whole year is tests/events/dateutil/).
+TEST_F(HostileRules, WeekNumbersGiveEveryDayOfTheirWeeks) {
+  using namespace std::chrono;
   std::string weeks;
   for (int week = 1; week <= 53; ++week) weeks += (week > 1 ? "," : "") + std::to_string(week);
-  for (const std::string& rule :
-       {std::string("FREQ=YEARLY;BYWEEKNO=2,3,4,5"), "FREQ=YEARLY;BYWEEKNO=" + weeks + ";BYDAY=MO"}) {
-    SCOPED_TRACE(rule);
+  struct Case {
+    std::string rule;
+    bool (*wanted)(year_month_day);
+  };
+  const std::vector<Case> cases = {
+      // Weeks 2 to 5 of 2026 are 5 January to 1 February: every day of them.
+      {"FREQ=YEARLY;BYWEEKNO=2,3,4,5", [](year_month_day d) { return d.day() >= day{5}; }},
+      {"FREQ=YEARLY;BYWEEKNO=" + weeks + ";BYDAY=MO",
+       [](year_month_day d) { return weekday{sys_days{d}} == Monday; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
     const testing::VelmOutcome run =
-        Run(Calendar(Event("w", "20260105T090000Z", rule, "Weeks")), {"1", "2026"});
+        Run(Calendar(Event("w", "20260105T090000Z", c.rule, "Weeks")), {"1", "2026"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Count(run.out, "Weeks"), 0u);
-    EXPECT_THAT(run.err, HasSubstr("cal.ics:4: the event 'Weeks' is left out: velm cannot follow "
-                                   "a rule with BYWEEKNO"));
+    EXPECT_EQ(run.err, "");
+    std::istringstream out(run.out);
+    std::string shown;
+    std::string want;
+    std::string day_shown;
+    for (std::string line; std::getline(out, line);) {
+      if (line.starts_with("## <a id=\"Day-")) day_shown = line.substr(14, 10);
+      if (line == "- 09:00 Weeks") shown += day_shown + " ";
+    }
+    for (sys_days d = sys_days{2026y / January / 1}; d <= sys_days{2026y / January / 31};
+         d += days{1}) {
+      const year_month_day date{d};
+      char text[16];
+      std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                    static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+      if (c.wanted(date)) want += std::string(text) + " ";
+    }
+    EXPECT_EQ(shown, want);
   }
 }
 
