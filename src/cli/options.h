@@ -46,8 +46,8 @@ struct Options {
   // Where the documents go: standard output when empty or "-"; with split,
   // a pattern of file names (%Y the year, %m the two-digit month, %% a "%").
   std::string output;
-  bool split = false;       // one file per month
-  bool no_clobber = false;  // an existing file is never touched
+  bool split = false;                // one file per month
+  bool no_clobber = false;           // an existing file is never touched
   std::vector<std::string> outputs;  // every -o, in order (output is the last)
 
   // Day and week notes: --split with a day or a week pattern, or one of
@@ -73,7 +73,7 @@ struct Options {
   // --events: the iCalendar files whose events the pages show, in order.
   std::vector<std::string> events;
   // --timezone: the zone the events are shown in (none: TZ's, as date(1)
-  // reads it), made TZ by ChooseTimeZone before the run.
+  // reads it), checked by TimeZoneFault and given to the calendar module.
   std::optional<std::string> timezone;
 };
 

@@ -11,10 +11,10 @@
 #include "cli/notes_run.h"
 #include "cli/options.h"
 #include "cli/run_events.h"
-#include "events/calendar_folders.h"
 #include "cli/time_zone_option.h"
 #include "console/terminal.h"
 #include "errors/errors.h"
+#include "events/calendar_folders.h"
 #include "flow/dialogue.h"
 #include "host/program_path.h"
 #include "language/messages.h"
@@ -76,10 +76,11 @@ int RunVelm(int argc, char** argv) {
           ReportError(fault.error);
           return 1;
         }
-        if (const std::string zone = ChooseTimeZone(options); !zone.empty()) {
+        if (const std::string zone = TimeZoneFault(options); !zone.empty()) {
           ReportError(zone + "\n" + UsageLine());
           return 2;
         }
+        events.ShowIn(options.timezone);
         if (const std::string unread = ReadRunEvents(options, events); !unread.empty()) {
           ReportError(unread);
           return 1;

@@ -61,7 +61,7 @@ void LayOut(EventsRead& read, std::int64_t first, std::int64_t last, EventPages&
 std::string RunEvents::ReadForDocuments(const std::vector<std::string>& files, std::int64_t first,
                                         std::int64_t last) {
   if (std::string fault = OpenEventsModule(module_); !fault.empty()) return fault;
-  EventsRead read = ReadEventsWith(*module_, files, first, last);
+  EventsRead read = ReadEventsWith(*module_, files, first, last, TimeZone());
   if (!read.error.empty()) return read.error;
   for (const std::string& warning : read.warnings) ReportError(warning);
   LayOut(read, first, last, pages_);
@@ -77,7 +77,7 @@ std::string RunEvents::ReadForDialogue(const std::vector<std::string>& files) {
     if (std::string fault = ReadWhole(files[i], contents_[i]); !fault.empty()) return fault;
   }
   // Last before first: the files are only read and checked.
-  return ReadEventSources(*module_, Sources(), 0, -1).error;
+  return ReadEventSources(*module_, Sources(), 0, -1, nullptr, TimeZone()).error;
 }
 
 std::vector<EventsSource> RunEvents::Sources() const {
@@ -93,7 +93,8 @@ EventsLookup RunEvents::Lookup() {
     if (!from_memory_) return pages_;
     // The dialogue's handlers only record an ending signal; the read looks
     // at the record as it goes, and the run ends as soon as it returns.
-    EventsRead read = ReadEventSources(*module_, Sources(), first, last, PendingSignalRecord());
+    EventsRead read =
+        ReadEventSources(*module_, Sources(), first, last, PendingSignalRecord(), TimeZone());
     if (const int signal_number = PendingSignal(); signal_number != 0) {
       throw SignalEnding(signal_number);
     }

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "events/event_days.h"
@@ -20,6 +22,10 @@ namespace velm {
 
 class RunEvents {
  public:
+  // Shows the events in the zone (a name of the system's zone data), or in
+  // the process's own (TZ's) without one.
+  void ShowIn(std::optional<std::string> zone) { time_zone_ = std::move(zone); }
+
   // Reads the files over the days first..last (day numbers). Returns the
   // error line ("cal.ics:17: ...") or the empty text; names each event left
   // out on standard error.
@@ -39,8 +45,10 @@ class RunEvents {
 
  private:
   std::vector<EventsSource> Sources() const;
+  const char* TimeZone() const { return time_zone_ ? time_zone_->c_str() : nullptr; }
 
   const EventsModule* module_ = nullptr;
+  std::optional<std::string> time_zone_;
   bool from_memory_ = false;
   std::vector<std::string> names_;
   std::vector<std::string> contents_;

@@ -7,8 +7,9 @@
 
 namespace velm {
 
-// Makes the --timezone of the options the process's TZ; returns the usage
-// error of a zone the system's zone data does not hold, or the empty text.
-std::string ChooseTimeZone(const Options& options);
+// Returns the usage error of a --timezone the system's zone data does not
+// hold, or the empty text. The zone goes to the calendar module in its
+// request (RunEvents::ShowIn).
+std::string TimeZoneFault(const Options& options);
 
 }  // namespace velm

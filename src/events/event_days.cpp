@@ -50,15 +50,15 @@ std::tuple<int, int, int, int, int, int> Fields(const CivilTime& t) {
 }  // namespace
 
 EventsRead ReadEventsWith(const EventsModule& table, const std::vector<std::string>& files,
-                          std::int64_t first, std::int64_t last) {
+                          std::int64_t first, std::int64_t last, const char* time_zone) {
   std::vector<EventsSource> sources;
   for (const std::string& file : files) sources.push_back({file.c_str(), nullptr, 0});
-  return ReadEventSources(table, sources, first, last);
+  return ReadEventSources(table, sources, first, last, nullptr, time_zone);
 }
 
 EventsRead ReadEventSources(const EventsModule& table, const std::vector<EventsSource>& sources,
                             std::int64_t first, std::int64_t last,
-                            const volatile std::sig_atomic_t* stop) {
+                            const volatile std::sig_atomic_t* stop, const char* time_zone) {
   EventsRead read;
   EventsRequest request;
   request.stop = stop;
@@ -66,6 +66,7 @@ EventsRead ReadEventSources(const EventsModule& table, const std::vector<EventsS
   request.source_count = sources.size();
   request.first_day = first;
   request.last_day = last;
+  request.time_zone = time_zone;
   Collector collector{&read, {}};
   EventsSink sink;
   sink.context = &collector;

@@ -45,19 +45,20 @@ struct EventsRead {
 };
 
 // Reads the occurrences of the files that touch the days first..last (day
-// numbers, inclusive) in the process's zone, through the calendar module's
-// table. On failure (a file missing, unreadable, not iCalendar or broken)
-// returns the error line ("cal.ics:17: ...", "cal.ics: No such file or
-// directory") and no events.
+// numbers, inclusive) in time_zone (a name of the system's zone data; null:
+// the process's zone, TZ's), through the calendar module's table. On failure (a file missing,
+// unreadable, not iCalendar or broken) returns the error line ("cal.ics:17: ...", "cal.ics: No such
+// file or directory") and no events.
 EventsRead ReadEventsWith(const EventsModule& module, const std::vector<std::string>& files,
-                          std::int64_t first, std::int64_t last);
+                          std::int64_t first, std::int64_t last, const char* time_zone = nullptr);
 
 // Reads as ReadEventsWith does from sources that may be bytes already read
 // (EventsSource::data). With stop, the read ends as soon as the module sees
 // it nonzero (EventsRequest::stop), with the error "stopped".
 EventsRead ReadEventSources(const EventsModule& module, const std::vector<EventsSource>& sources,
                             std::int64_t first, std::int64_t last,
-                            const volatile std::sig_atomic_t* stop = nullptr);
+                            const volatile std::sig_atomic_t* stop = nullptr,
+                            const char* time_zone = nullptr);
 
 // The Debian package a missing module's libraries come from.
 inline constexpr std::string_view kEventsPackage = "libical3";

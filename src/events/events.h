@@ -5,11 +5,11 @@
 // days, the module hands back each event through the callbacks of a sink,
 // so that neither side frees what the other allocated and no exception or
 // library type crosses it. Times are civil date-times in the shown zone
-// (the process's TZ, as date(1) reads it).
+// (the request's, else the process's TZ as date(1) reads it).
 #pragma once
 
-#include <cstddef>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 
 #include "modules/module_entry.h"
@@ -18,7 +18,7 @@ namespace velm {
 
 // The interface version velm is built with; a module of another version
 // refuses to open.
-inline constexpr std::uint32_t kEventsInterfaceVersion = 4;
+inline constexpr std::uint32_t kEventsInterfaceVersion = 5;
 
 // The most bytes a calendar input may hold: a larger one (or /dev/zero, or a
 // pipe that never ends) is refused rather than read until memory runs out
@@ -88,6 +88,11 @@ struct EventsRequest {
   // (a signal's handler sets it). The module looks at it as it reads and
   // places events, and on seeing it set returns 1 at once ("stopped").
   const volatile std::sig_atomic_t* stop = nullptr;
+  // The shown zone: a name of the system's zone data (Europe/Berlin, UTC)
+  // that the module shows the events in, as the C library reads it; null for
+  // the process's own (TZ's, as date(1) reads it). The module makes it TZ
+  // for the read only and puts the caller's TZ back before it returns.
+  const char* time_zone = nullptr;
 };
 
 // The module's table (velm_module_events(kEventsInterfaceVersion)).

@@ -167,14 +167,14 @@ TEST_F(EventsTest, AnEventThatCannotBePlacedIsNamedAndTheRestShown) {
 // date of the series' own zone, wherever it is shown (neither oracle reads
 // such a file: recurring-ical-events keeps the instances, khal fails).
 TEST_F(EventsTest, ADateExcludedFromATimedSeriesRemovesThatDaysInstance) {
-  const std::string calendar = Calendar({
-      "BEGIN:VEVENT", "UID:gym", "DTSTART;TZID=Europe/Berlin:20280103T180000",
-      "DTEND;TZID=Europe/Berlin:20280103T190000", "RRULE:FREQ=DAILY;COUNT=10",
-      "EXDATE;VALUE=DATE:20280105,20280107", "EXDATE;TZID=Europe/Berlin:20280109T180000",
-      "SUMMARY:Gym", "END:VEVENT"});
+  const std::string calendar =
+      Calendar({"BEGIN:VEVENT", "UID:gym", "DTSTART;TZID=Europe/Berlin:20280103T180000",
+                "DTEND;TZID=Europe/Berlin:20280103T190000", "RRULE:FREQ=DAILY;COUNT=10",
+                "EXDATE;VALUE=DATE:20280105,20280107", "EXDATE;TZID=Europe/Berlin:20280109T180000",
+                "SUMMARY:Gym", "END:VEVENT"});
   struct Case {
     const char* zone;
-    int hour;                // 18:00 in Berlin, shown there
+    int hour;               // 18:00 in Berlin, shown there
     std::vector<int> days;  // of January 2028
   };
   const std::vector<Case> cases = {
@@ -197,6 +197,36 @@ TEST_F(EventsTest, ADateExcludedFromATimedSeriesRemovesThatDaysInstance) {
     std::sort(days.begin(), days.end());
     EXPECT_EQ(days, c.days);
   }
+}
+
+// The request's zone is the shown zone for that read alone: the times are
+// those TZ would give, and the caller's TZ (or its absence) is as it was.
+TEST_F(EventsTest, TheRequestsZoneShowsTheEventsAndLeavesTzAlone) {
+  const std::string file = Write(
+      "cal.ics", Calendar({"BEGIN:VEVENT", "UID:a", "DTSTART;TZID=Europe/Berlin:20280103T180000",
+                           "SUMMARY:Gym", "END:VEVENT"}));
+  const auto hour_in = [&](const char* zone) {
+    const EventsRead read =
+        ReadEventsWith(Module(), {file}, Day(2028, 1, 1), Day(2028, 1, 31), zone);
+    EXPECT_EQ(read.error, "");
+    return read.events.occurrences.size() == 1 ? read.events.occurrences[0].start.hour : -1;
+  };
+  for (const bool tz_set : {true, false}) {
+    SCOPED_TRACE(tz_set ? "TZ=UTC" : "no TZ");
+    if (tz_set) {
+      setenv("TZ", "UTC", 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+    EXPECT_EQ(hour_in("Asia/Tokyo"), 2);
+    EXPECT_EQ(hour_in("America/New_York"), 12);
+    const char* after = std::getenv("TZ");
+    EXPECT_EQ(after == nullptr ? "(none)" : std::string(after), tz_set ? "UTC" : "(none)");
+  }
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(hour_in(nullptr), 17);
 }
 
 // What one event shows is bounded as its rules are: at most 288 lines a day

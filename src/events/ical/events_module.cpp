@@ -1,6 +1,9 @@
 // velm-events.so: the entry point velm opens, and the one function of its
 // table. Nothing thrown inside leaves it: every failure becomes the error
 // text the interface names.
+#include <time.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -83,6 +86,37 @@ void AddOccurrence(void* context, const EventOccurrence* occurrence) {
   sink.add_occurrence(sink.context, occurrence);
 }
 
+// The request's shown zone made the process's TZ while it lives, and the
+// caller's TZ (or its absence) put back when it goes. Shown times are read
+// with the C library's localtime_r, which knows no zone but TZ's.
+class ShownZone {
+ public:
+  explicit ShownZone(const char* zone) {
+    if (zone == nullptr) return;
+    const char* old = std::getenv("TZ");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    set_ = setenv("TZ", zone, 1) == 0;
+    tzset();
+  }
+  ~ShownZone() {
+    if (!set_) return;
+    if (had_) {
+      setenv("TZ", old_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ShownZone(const ShownZone&) = delete;
+  ShownZone& operator=(const ShownZone&) = delete;
+
+ private:
+  bool set_ = false;
+  bool had_ = false;
+  std::string old_;
+};
+
 void CopyError(const std::string& message, char* error, std::size_t error_size) {
   if (error == nullptr || error_size == 0) return;
   const std::string text = ControlsAsQuestionMarks(message);
@@ -98,6 +132,7 @@ int ReadEvents(const EventsRequest* request, const EventsSink* sink, char* error
     // abort the process over a file.
     icalerror_set_errors_are_fatal(0);
     const DayRange range = DaysOf(request->first_day, request->last_day);
+    const ShownZone shown(request->time_zone);
     ReadBudget budget = BudgetFor(range);
     TextSink texts{sink};
     EventsSink page_sink;
