@@ -113,24 +113,39 @@ bool Exists(const std::string& name) {
   return stat(name.c_str(), &status) == 0;
 }
 
-// Reads a regular file whole, up to limit bytes; returns the errno value of
-// a failure (EFBIG past the limit, EINVAL for anything but a regular file),
-// or 0.
-int ReadRegularFile(const std::string& name, std::size_t limit, std::string& content) {
+// Reads a regular file whole, up to limit bytes, and what it was when read
+// (when state is given); returns the errno value of a failure (EFBIG past
+// the limit, EISDIR for a folder, EINVAL for anything else but a regular
+// file, EAGAIN for one that changed while it was read), or 0.
+int ReadRegularFile(const std::string& name, std::size_t limit, std::string& content,
+                    ReadState* state = nullptr) {
   const OwnedFd fd(RetryInterrupted(
       [&] { return open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
   if (fd.get() < 0) return errno;
-  struct stat status {};
-  if (fstat(fd.get(), &status) != 0) return errno;
-  if (!S_ISREG(status.st_mode)) return EINVAL;
+  struct stat before {};
+  if (fstat(fd.get(), &before) != 0) return errno;
+  if (S_ISDIR(before.st_mode)) return EISDIR;
+  if (!S_ISREG(before.st_mode)) return EINVAL;
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = RetryInterrupted([&] { return read(fd.get(), buffer, sizeof buffer); });
     if (n < 0) return errno;
-    if (n == 0) return 0;
+    if (n == 0) break;
     content.append(buffer, static_cast<std::size_t>(n));
     if (content.size() > limit) return EFBIG;
   }
+  if (state != nullptr) {
+    struct stat after {};
+    if (fstat(fd.get(), &after) != 0) return errno;
+    // A write while velm read: what it read may be half of each text.
+    if (after.st_size != before.st_size || after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
+        static_cast<std::size_t>(after.st_size) != content.size()) {
+      return EAGAIN;
+    }
+    *state = StateOfRead(after, content);
+  }
+  return 0;
 }
 
 // Makes the folders of a path that are not there yet; returns the errno
@@ -158,12 +173,16 @@ class NotesWriter {
   std::string Write(const std::string& name, const std::function<NoteParts()>& make,
                     const EventsOfDate& events);
 
-  PendingFiles& pending() { return pending_; }
+  // Puts the notes written so far in place; returns the report of a
+  // failure, or the empty text.
+  std::string Commit();
   long left() const { return left_; }
 
  private:
   std::string Update(const std::string& name, const EventsOfDate& events);
-  std::string Put(const std::string& name, std::string_view text, bool replace);
+  // Writes text as the note name: a new note (old is null), or the new
+  // text of the note read as old.
+  std::string Put(const std::string& name, std::string_view text, const ReadState* old);
 
   const Options& options_;
   std::optional<NoteTemplate> template_;
@@ -189,14 +208,37 @@ std::string NotesWriter::Write(const std::string& name, const std::function<Note
   }
   const NoteParts parts = make();
   const NoteStyle& style = options_.notes;
-  return Put(name, template_ ? template_->Fill(parts) : LaidOutNote(parts, style), false);
+  return Put(name, template_ ? template_->Fill(parts) : LaidOutNote(parts, style), nullptr);
+}
+
+std::string NotesWriter::Commit() {
+  const PendingFiles::Failure failure = pending_.Commit();
+  for (const PendingFiles::LeftOut& note : pending_.TakeLeftOut()) {
+    // Another run or the user wrote the note meanwhile: theirs stays.
+    if (note.changed) ReportError(note.name + ": " + Translate("changed while velm ran: left as it is"));
+    ++left_;
+  }
+  return failure.error != 0 ? failure.name + ": " + ErrorReason(failure.error) : std::string();
 }
 
 std::string NotesWriter::Update(const std::string& name, const EventsOfDate& events) {
   std::string note;
-  if (const int error = ReadRegularFile(name, kLargestNote, note); error != 0) {
-    if (error != EINVAL) return name + ": " + ErrorReason(error);
-    ReportError(name + ": " + Translate("not a regular file: left as it is"));
+  ReadState read;
+  if (const int error = ReadRegularFile(name, kLargestNote, note, &read); error != 0) {
+    struct stat status {};
+    std::string why;
+    if (error == EISDIR || error == EINVAL) {
+      why = Translate("not a regular file: left as it is");
+    } else if (error == EAGAIN) {
+      why = Translate("changed while velm ran: left as it is");
+    } else if ((error == ENOENT || error == ELOOP) && lstat(name.c_str(), &status) == 0 &&
+               S_ISLNK(status.st_mode)) {
+      // A link that leads nowhere is not followed to make a file there.
+      why = Translate("a symbolic link to no file: left as it is");
+    } else {
+      return name + ": " + ErrorReason(error);
+    }
+    ReportError(name + ": " + why);
     ++left_;
     return {};
   }
@@ -213,16 +255,18 @@ std::string NotesWriter::Update(const std::string& name, const EventsOfDate& eve
     case RewrittenNote::Outcome::kChanged:
       break;
   }
-  return Put(name, rewritten.text, true);
+  return Put(name, rewritten.text, &read);
 }
 
-std::string NotesWriter::Put(const std::string& name, std::string_view text, bool replace) {
+std::string NotesWriter::Put(const std::string& name, std::string_view text,
+                             const ReadState* old) {
   if (pending_.Full()) {
-    const PendingFiles::Failure failure = pending_.Commit();
-    if (failure.error != 0) return failure.name + ": " + ErrorReason(failure.error);
+    if (std::string failure = Commit(); !failure.empty()) return failure;
   }
+  const bool replace = old != nullptr;
   OutputFile file;
-  // A new note never replaces a file that appears meanwhile.
+  // A new note never replaces a file that appears meanwhile, nor new text
+  // a note that changed since it was read.
   if (const OpenFault fault = file.Open(name, !replace); fault.error != 0) {
     if (fault.error == EEXIST && !replace) {
       ++left_;
@@ -242,7 +286,10 @@ std::string NotesWriter::Put(const std::string& name, std::string_view text, boo
     file.Abandon();
     return name + ": " + ErrorReason(error);
   }
-  file.Finish(pending_, name);
+  Yield yield;
+  yield.to_new = !replace;
+  if (replace) yield.unless_changed = *old;
+  file.Finish(pending_, name, std::move(yield));
   return {};
 }
 
@@ -389,9 +436,8 @@ int NotesRun::Run() {
   }
   // The notes complete before a failure are put in place, then it is
   // reported.
-  const PendingFiles::Failure commit = writer_.pending().Commit();
-  if (commit.error != 0) {
-    ReportError(commit.name + ": " + ErrorReason(commit.error));
+  if (const std::string commit = writer_.Commit(); !commit.empty()) {
+    ReportError(commit);
     return 1;
   }
   if (!failure.empty()) {
@@ -414,7 +460,10 @@ int RunNotes(const Options& options) {
     std::string text;
     if (const int error = ReadRegularFile(options.note_template, kLargestTemplate, text);
         error != 0) {
-      ReportError(options.note_template + ": " + ErrorReason(error));
+      // A FIFO or a device could hold velm up, or never end: a template
+      // is a file.
+      ReportError(options.note_template + ": " +
+                  (error == EINVAL ? Translate("not a regular file") : ErrorReason(error)));
       return 1;
     }
     try {

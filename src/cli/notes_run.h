@@ -7,8 +7,11 @@
 // writes the missing ones and ends with one line saying how many it left
 // as they were. With --update it rewrites, in each note that exists, the
 // part velm marked as its own (document/note_events.h) from the calendars
-// given now, and no other byte; a note whose marks are gone is named and
-// left alone. Each note is written as every output file is (a temporary,
+// given now, and no other byte; a note whose marks are gone, or that is
+// no regular file (a folder, a FIFO, a link to no file), is named and left
+// alone. What others write meanwhile stays: a note that appears before
+// velm puts its own in place, and one changed after --update read it
+// (named; cli/safe_file.h's Yield). Each note is written as every output file is (a temporary,
 // then a rename; cli/safe_file.h); an error names the note and ends the
 // run with status 1, the notes complete before it in place.
 //

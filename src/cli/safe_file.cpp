@@ -13,7 +13,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -183,6 +185,31 @@ std::string FolderText(const std::string& name, int folder_fd) {
   return size > 0 ? std::string(path.data(), static_cast<std::size_t>(size)) : typed;
 }
 
+// Returns whether the file name in the folder is still the one read as
+// state: the same inode, holding the same bytes.
+bool StillAsRead(int folder, const char* name, const ReadState& state) {
+  const OwnedFd fd(RetryInterrupted(
+      [&] { return openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+  struct stat status {};
+  if (fd.get() < 0 || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      status.st_dev != state.device || status.st_ino != state.inode ||
+      static_cast<std::size_t>(status.st_size) != state.size) {
+    return false;
+  }
+  std::string text(state.size + 1, '\0');
+  std::size_t have = 0;
+  for (;;) {
+    const ssize_t n = RetryInterrupted(
+        [&] { return read(fd.get(), text.data() + have, text.size() - have); });
+    if (n < 0) return false;
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+    if (have > state.size) return false;
+  }
+  text.resize(have);
+  return have == state.size && std::hash<std::string_view>{}(text) == state.hash;
+}
+
 }  // namespace
 
 OpenFault OutputFile::Open(const std::string& name, bool no_clobber) {
@@ -311,7 +338,14 @@ int OutputFile::MakeTemporary(const struct stat& old, bool exists) {
   return 0;
 }
 
-void OutputFile::Finish(PendingFiles& pending, const std::string& name) {
+ReadState StateOfRead(const struct stat& status, std::string_view text) {
+  return {.device = status.st_dev,
+          .inode = status.st_ino,
+          .size = text.size(),
+          .hash = std::hash<std::string_view>{}(text)};
+}
+
+void OutputFile::Finish(PendingFiles& pending, const std::string& name, Yield yield) {
   fd_ = -1;
   if (temporary_.empty()) return;
   // One descriptor for each folder the batch writes in.
@@ -337,7 +371,8 @@ void OutputFile::Finish(PendingFiles& pending, const std::string& name) {
                             .target = std::move(target_),
                             .name = name,
                             .replaces = replaces_,
-                            .no_clobber = no_clobber_});
+                            .no_clobber = no_clobber_,
+                            .yield = std::move(yield)});
   temporary_.clear();
 }
 
@@ -419,9 +454,15 @@ PendingFiles::Failure PendingFiles::Commit() {
     const char* from = file.temporary.c_str();
     const char* to = file.target.c_str();
     int result = 0;
+    bool left_out = false;
+    // Checked as late as can be: just before the rename.
+    const bool changed =
+        file.yield.unless_changed && !StillAsRead(folder, to, *file.yield.unless_changed);
     {
       const SignalsHeld held;
-      if (!file.no_clobber) {
+      if (changed) {
+        left_out = true;
+      } else if (!file.no_clobber) {
         if (renameat(folder, from, folder, to) != 0) result = errno;
       } else if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) != 0) {
         result = errno;
@@ -432,10 +473,15 @@ PendingFiles::Failure PendingFiles::Commit() {
           if (result == 0) unlinkat(folder, from, 0);
         }
       }
-      if (result != 0) unlinkat(folder, from, 0);
+      if (result == EEXIST && file.no_clobber && file.yield.to_new) {
+        result = 0;
+        left_out = true;
+      }
+      if (result != 0 || left_out) unlinkat(folder, from, 0);
       Unregister(file.slot);
     }
     file.temporary.clear();
+    if (left_out) left_out_.push_back({.name = file.name, .changed = changed});
     if (result != 0) {
       failure = {.name = file.name, .error = result};
       break;
@@ -443,6 +489,12 @@ PendingFiles::Failure PendingFiles::Commit() {
   }
   Abandon();
   return failure;
+}
+
+std::vector<PendingFiles::LeftOut> PendingFiles::TakeLeftOut() {
+  std::vector<LeftOut> taken = std::move(left_out_);
+  left_out_.clear();
+  return taken;
 }
 
 void PendingFiles::Abandon() noexcept {

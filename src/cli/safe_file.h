@@ -27,7 +27,9 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velm {
@@ -43,6 +45,31 @@ struct OpenFault {
 };
 
 class PendingFiles;
+
+// A file as velm read it: where it is (its device and inode) and its text
+// (its size and a hash of its bytes).
+struct ReadState {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::size_t size = 0;
+  std::size_t hash = 0;
+};
+
+// Returns the state of a file read whole as text, status its fstat.
+ReadState StateOfRead(const struct stat& status, std::string_view text);
+
+// What a commit leaves out rather than put in place, for files that others
+// (another run, the user's editor) may write while velm runs.
+struct Yield {
+  // A no-clobber file whose name appears before its rename is left out
+  // instead of failing the commit: what appeared stays.
+  bool to_new = false;
+  // The old file as velm read it: when the file the new one replaces is no
+  // longer that file with that text, the new text is left out and the old
+  // file stays. (Only a change in the moment between the check and the
+  // rename can still be missed.)
+  std::optional<ReadState> unless_changed;
+};
 
 class OutputFile {
  public:
@@ -62,9 +89,9 @@ class OutputFile {
   int fd() const { return fd_; }
 
   // Hands the complete temporary to pending, where it waits to be put in
-  // place under name (as messages name it). Nothing to do when written in
-  // place.
-  void Finish(PendingFiles& pending, const std::string& name);
+  // place under name (as messages name it), unless yield says to leave it
+  // out. Nothing to do when written in place.
+  void Finish(PendingFiles& pending, const std::string& name, Yield yield = {});
 
   // Removes the temporary file, if any; the old file stays as it was.
   void Abandon() noexcept;
@@ -122,6 +149,14 @@ class PendingFiles {
   // Removes every temporary waiting; the old files stay as they were.
   void Abandon() noexcept;
 
+  // A file a commit left out as its Yield asked, by its name.
+  struct LeftOut {
+    std::string name;
+    bool changed = false;  // the old file changed since it was read; else its name appeared
+  };
+  // Returns the files left out since the last call, in the order they came.
+  std::vector<LeftOut> TakeLeftOut();
+
  private:
   friend class OutputFile;
   struct Folder {
@@ -137,6 +172,7 @@ class PendingFiles {
     std::string name;
     bool replaces = false;
     bool no_clobber = false;
+    Yield yield;
   };
   // Flushes the data of every file that replaces an old one; returns the
   // failure of the first of them, in the order they came, that failed.
@@ -144,6 +180,7 @@ class PendingFiles {
 
   std::vector<Folder> folders_;
   std::vector<File> files_;
+  std::vector<LeftOut> left_out_;
 };
 
 // Installs what output files need for the run: every ending signal removes

@@ -1,5 +1,7 @@
 #include "document/note_events.h"
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "document/event_lines.h"
@@ -66,6 +68,95 @@ std::vector<Line> Lines(std::string_view note) {
   return lines;
 }
 
+// A markdown fence at the start of text (three or more "`", with no "`"
+// after them, or "~"), after at most three blanks: its length, or 0.
+std::size_t FenceAt(std::string_view text, char& fence) {
+  const std::size_t indent = text.find_first_not_of(' ');
+  if (indent == std::string_view::npos || indent > 3) return 0;
+  text.remove_prefix(indent);
+  if (text[0] != '`' && text[0] != '~') return 0;
+  std::size_t n = 0;
+  while (n < text.size() && text[n] == text[0]) ++n;
+  if (n < 3) return 0;
+  if (text[0] == '`' && text.substr(n).find('`') != std::string_view::npos) return 0;
+  fence = text[0];
+  return n;
+}
+
+// The name of an org block that a line begins ("#+begin_src emacs-lisp")
+// or ends ("#+END_SRC"), lower case; empty for any other line. Only the
+// blocks whose lines org shows as they stand, or not at all, count.
+std::string OrgBlockName(std::string_view text, std::string_view which) {
+  const std::size_t indent = text.find_first_not_of(" \t");
+  if (indent == std::string_view::npos) return {};
+  text.remove_prefix(indent);
+  if (text.size() < which.size()) return {};
+  for (std::size_t i = 0; i < which.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != which[i]) return {};
+  }
+  text.remove_prefix(which.size());
+  std::string name;
+  for (const char c : text.substr(0, text.find_first_of(" \t"))) {
+    name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  static constexpr std::string_view kVerbatim[] = {"src", "example", "export", "comment", "verse"};
+  return std::find(std::begin(kVerbatim), std::end(kVerbatim), name) != std::end(kVerbatim)
+             ? name
+             : std::string();
+}
+
+// The user's code in a note, followed line by line outside velm's parts:
+// a markdown fenced code block (one left open runs to the end of the
+// note), or an org block shown verbatim (one without its end is no block).
+// Marks there are the user's text, not velm's.
+class CodeBlocks {
+ public:
+  CodeBlocks(const std::vector<Line>& lines, NoteFormat format) : lines_(lines), format_(format) {
+    if (format != NoteFormat::kOrg) return;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (std::string name = OrgBlockName(lines[i].text, "#+end_"); !name.empty()) {
+        ends_[name].push_back(i);
+      }
+    }
+  }
+
+  // Returns whether line i is code or a code block's own line; asked of the
+  // lines outside velm's parts, in order.
+  bool IsCode(std::size_t i) {
+    const std::string_view text = lines_[i].text;
+    if (format_ == NoteFormat::kOrg) {
+      if (block_end_ && i <= *block_end_) return true;
+      const std::string name = OrgBlockName(text, "#+begin_");
+      if (name.empty()) return false;
+      const std::vector<std::size_t>& at = ends_[name];
+      const auto end = std::upper_bound(at.begin(), at.end(), i);
+      if (end == at.end()) return false;
+      block_end_ = *end;
+      return true;
+    }
+    if (fence_length_ == 0) {
+      fence_length_ = FenceAt(text, fence_);
+      return fence_length_ > 0;
+    }
+    // A closing fence is a run at least as long, with nothing after it.
+    char closing = 0;
+    const std::size_t n = FenceAt(text, closing);
+    if (n >= fence_length_ && closing == fence_ && text.size() == text.find(fence_) + n) {
+      fence_length_ = 0;
+    }
+    return true;
+  }
+
+ private:
+  const std::vector<Line>& lines_;
+  NoteFormat format_;
+  char fence_ = 0;
+  std::size_t fence_length_ = 0;  // of the open fence; 0: none open
+  std::map<std::string, std::vector<std::size_t>> ends_;  // each verbatim block's end lines
+  std::optional<std::size_t> block_end_;                  // of the last org block met
+};
+
 }  // namespace
 
 std::string EventLines(const NoteDay& note_day, NoteFormat format, int org_level,
@@ -97,11 +188,13 @@ RewrittenNote RewriteMarkedEvents(
     std::string_view note, NoteFormat format,
     const std::function<std::optional<std::string>(std::string_view date)>& lines) {
   const std::vector<Line> all = Lines(note);
+  CodeBlocks code(all, format);
   RewrittenNote result;
   std::string out;
   std::size_t copied = 0;  // the bytes of note already in out
   bool any = false;
   for (std::size_t i = 0; i < all.size(); ++i) {
+    if (code.IsCode(i)) continue;
     if (all[i].text == EndMark(format)) return {};  // an end without its begin
     const std::optional<std::string_view> date = BeginDate(all[i].text, format);
     if (!date) continue;

@@ -9,7 +9,10 @@
 // them, so that a week note holds seven such parts. A later run reads the
 // marks back and rewrites the lines between them only; every other byte of
 // the note is the user's. A mark is a line of its own, read without the
-// blanks and the CR at its end.
+// blanks and the CR at its end. Marks in the user's code are text: in a
+// markdown fenced code block (``` or ~~~; one left open runs to the end of
+// the note), or in an org src, example, export, comment or verse block
+// that has its end line.
 #pragma once
 
 #include <functional>

@@ -27,6 +27,8 @@ std::string Shown(std::string_view text) {
 
 NoteTemplate NoteTemplate::Parse(std::string_view text) {
   NoteTemplate parsed;
+  const std::size_t line_end = text.find('\n');
+  parsed.crlf_ = line_end != std::string_view::npos && line_end > 0 && text[line_end - 1] == '\r';
   std::string literal;
   const auto flush = [&] {
     if (!literal.empty()) parsed.pieces_.push_back({Kind::kText, std::move(literal), {}});
@@ -82,37 +84,47 @@ NoteTemplate NoteTemplate::Parse(std::string_view text) {
 
 std::string NoteTemplate::Fill(const NoteParts& parts) const {
   std::string out;
+  const auto add = [&](std::string_view value) {
+    if (!crlf_) {
+      out += value;
+      return;
+    }
+    for (const char c : value) {
+      if (c == '\n') out += '\r';
+      out += c;
+    }
+  };
   for (const Piece& piece : pieces_) {
     switch (piece.kind) {
       case Kind::kText:
-        out += piece.text;
+        out.append(piece.text);
         break;
       case Kind::kDate:
-        out += parts.date;
+        add(parts.date);
         break;
       case Kind::kDateFormat:
-        out += piece.format->Render(*parts.dated.day, parts.dated.month, parts.dated.year,
-                                    *parts.names);
+        add(piece.format->Render(*parts.dated.day, parts.dated.month, parts.dated.year,
+                                 *parts.names));
         break;
       case Kind::kTitle:
-        out += parts.title;
+        add(parts.title);
         break;
       case Kind::kWeek:
-        out += parts.week;
+        add(parts.week);
         break;
       case Kind::kEvents:
         // The marked lines end with their own line end; the template's
         // own follows the placeholder.
-        out += std::string_view(parts.events).substr(0, parts.events.size() - 1);
+        add(std::string_view(parts.events).substr(0, parts.events.size() - 1));
         break;
       case Kind::kPrevious:
-        out += parts.previous;
+        add(parts.previous);
         break;
       case Kind::kNext:
-        out += parts.next;
+        add(parts.next);
         break;
       case Kind::kBody:
-        out += parts.body;
+        add(parts.body);
         break;
     }
   }

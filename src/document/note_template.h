@@ -14,6 +14,9 @@
 // Blanks around a name are allowed ("{{ date }}"), and a brace before one is
 // text ("{{{date}}}" is "{2026-01-05}"). A "{{" that does not
 // start one of these, up to its "}}", is a fault the parser names.
+//
+// In a template whose lines end CR LF (its first line does), the lines
+// filled in end CR LF too, so that the note's lines end alike.
 #pragma once
 
 #include <optional>
@@ -50,6 +53,7 @@ class NoteTemplate {
     std::optional<DayFormat> format;
   };
   std::vector<Piece> pieces_;
+  bool crlf_ = false;
 };
 
 }  // namespace velm

@@ -2,8 +2,13 @@
 // where, that the notes stay the user's (never replaced, only the marked
 // events rewritten by --update), templates, and errors that stop a run.
 // The days and ISO weeks are worked out with std::chrono.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -272,6 +277,68 @@ TEST_F(Notes, UpdateRewritesOnlyTheMarkedEvents) {
   }
 }
 
+// --update goes through notes of every kind: what is no regular file (a
+// folder, a FIFO, a link to nothing or to itself) is named and left as it
+// is, and the run goes on; a link to a note elsewhere is written through,
+// the link kept; odd bytes, CR LF lines and a last line without its end
+// stay; marks in the user's fenced code are the user's text.
+TEST_F(Notes, UpdateLeavesWhatItCannotRewriteAndGoesOn) {
+  const std::vector<std::string> args = {"jan", "2026", "--split", "-o", "n/%Y-%m-%d.md"};
+  ASSERT_EQ(Velm(args).status, 0);
+  const auto note = [&](int day) {
+    char name[32];
+    std::snprintf(name, sizeof name, "n/2026-01-%02d.md", day);
+    return std::string(name);
+  };
+  fs::remove(dir_ / note(5));
+  fs::create_directory(dir_ / note(5));
+  fs::remove(dir_ / note(9));
+  fs::create_symlink("../nowhere/9.md", dir_ / note(9));
+  fs::remove(dir_ / note(10));
+  fs::create_symlink("2026-01-10.md", dir_ / note(10));
+  fs::remove(dir_ / note(12));
+  ASSERT_EQ(mkfifo((dir_ / note(12)).c_str(), 0600), 0);
+  fs::create_directory(dir_ / "elsewhere");
+  Write("elsewhere/19.md", "Mine.\n" + Read(note(19)));
+  fs::remove(dir_ / note(19));
+  fs::create_symlink("../elsewhere/19.md", dir_ / note(19));
+  std::string crlf;
+  for (const char c : Read(note(20))) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  crlf.resize(crlf.size() - 2);  // no line end after the end mark
+  Write(note(20), crlf);
+  const std::string odd = std::string("\0\xff\xc3(", 4);
+  Write(note(21), odd + "\n" + Read(note(21)) + odd);
+  const std::string fenced =
+      "```\n<!-- velm events 2026-01-22 -->\n- my example\n<!-- velm events end -->\n```\n";
+  Write(note(22), fenced + Read(note(22)));
+
+  std::vector<std::string> update = args;
+  update.insert(update.end(), {"--update", "--timezone=UTC", "--events=" + kCalendar});
+  const VelmOutcome run = Velm(update);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "velm: n/2026-01-05.md: not a regular file: left as it is\n"
+                     "velm: n/2026-01-09.md: a symbolic link to no file: left as it is\n"
+                     "velm: n/2026-01-10.md: a symbolic link to no file: left as it is\n"
+                     "velm: n/2026-01-12.md: not a regular file: left as it is\n"
+                     "velm: notes already there, left as they were: 24\n");
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / note(19)));
+  const std::string linked = Read("elsewhere/19.md");
+  EXPECT_TRUE(linked.starts_with("Mine.\n---\n")) << linked;
+  EXPECT_NE(linked.find("- 08:00\u201308:15 Standup\n<!-- velm events end -->\n"), std::string::npos);
+  const std::string crlf_after = Read(note(20));
+  EXPECT_TRUE(crlf_after.ends_with("\\`2\\`)\r\n<!-- velm events end -->"))
+      << crlf_after;
+  EXPECT_EQ(crlf_after.find('\n'), crlf_after.find("\r\n") + 1);
+  const std::string odd_after = Read(note(21));
+  EXPECT_TRUE(odd_after.starts_with(odd + "\n---\n"));
+  EXPECT_TRUE(odd_after.ends_with("15:00 Call\n<!-- velm events end -->\n" + odd));
+  const std::string fenced_after = Read(note(22));
+  EXPECT_TRUE(fenced_after.starts_with(fenced)) << fenced_after;
+  EXPECT_NE(fenced_after.find("Line one Line two\n<!-- velm events end -->\n"), std::string::npos);
+  EXPECT_NE(Read(note(31)).find("- Ski trip\n"), std::string::npos);  // the run went on
+}
+
 // A template is the note: every placeholder filled in, the rest as it
 // stands; a placeholder velm does not know stops the run before any note.
 TEST_F(Notes, ATemplateIsTheNoteWithItsPlaceholdersFilledIn) {
@@ -317,9 +384,54 @@ TEST_F(Notes, ATemplateIsTheNoteWithItsPlaceholdersFilledIn) {
     EXPECT_EQ(Tree(folder.path()).size(), 1u);  // the template alone
     EXPECT_FALSE(fs::exists(folder.path() / "d"));
   }
-  const VelmOutcome missing = Velm({"--template=none.md", "2026", "--split", "-o", "%Y-%m-%d.md"});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "velm: none.md: No such file or directory\n");
+  // A template that is no file is named, and no note begun; a FIFO with no
+  // writer does not hold velm up.
+  fs::create_directory(dir_ / "folder.md");
+  ASSERT_EQ(mkfifo((dir_ / "fifo.md").c_str(), 0600), 0);
+  for (const auto& [name, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"none.md", "No such file or directory"},
+           {"folder.md", "Is a directory"},
+           {"fifo.md", "not a regular file"}}) {
+    const VelmOutcome run = Velm({"--template=" + name, "2026", "--split", "-o", "x/%Y-%m-%d.md"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "velm: " + name + ": " + reason + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "x"));
+  }
+}
+
+// A template whose lines end CR LF makes notes whose every line does, the
+// lines filled in too; --update keeps them so.
+TEST_F(Notes, ACrLfTemplateMakesCrLfNotes) {
+  Write("t.md", "---\r\ndate: {{date}}\r\n---\r\n# {{title}}\r\n{{events}}\r\n{{body}}\r\n");
+  const std::vector<std::string> args = {"--template=t.md", "--body=one",
+                                         "--body=two", "jan", "2026", "--split", "-o",
+                                         "%Y-%m-%d.md", "-o", "%G-W%V.md"};
+  std::vector<std::string> first = args;
+  first.insert(first.end(), {"--timezone=UTC", "--events=" + kCalendar});
+  ASSERT_EQ(Velm(first).status, 0);
+  std::vector<std::string> update = args;
+  update.push_back("--update");  // no calendar: every event goes
+  const auto all_crlf = [&] {
+    for (const std::string name : {"2026-01-05.md", "2026-01-21.md", "2026-W04.md"}) {
+      const std::string note = Read(name);
+      SCOPED_TRACE(name);
+      EXPECT_NE(note.find("<!-- velm events end -->\r\n"), std::string::npos);
+      std::size_t lines = 0;
+      for (std::size_t at = note.find('\n'); at != std::string::npos; at = note.find('\n', at + 1)) {
+        EXPECT_TRUE(at > 0 && note[at - 1] == '\r') << at;
+        ++lines;
+      }
+      EXPECT_GT(lines, 7u);
+    }
+  };
+  all_crlf();
+  EXPECT_NE(Read("2026-01-05.md").find("Dentist (Main St)\r\n"), std::string::npos);
+  ASSERT_EQ(Velm(update).status, 0);
+  all_crlf();
+  EXPECT_EQ(Read("2026-01-05.md").find("Dentist"), std::string::npos);
+  EXPECT_NE(Read("2026-01-21.md").find("\r\n<!-- velm events 2026-01-21 -->\r\n<!-- velm events "
+                                        "end -->\r\none\r\ntwo\r\n"),
+            std::string::npos);
 }
 
 // A note that cannot be written stops the run with status 1 and its name;
@@ -359,6 +471,102 @@ TEST_F(Notes, AnEndingSignalLeavesNoTemporaryNote) {
           << entry.path();
     }
   }
+}
+
+// Starts velm with the arguments in folder, its standard error to err_file;
+// returns its process id.
+pid_t StartVelm(const std::string& folder, const std::vector<std::string>& args,
+                const std::string& err_file) {
+  std::vector<std::string> argv = {testing::kVelmBinary};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = open("/dev/null", O_RDONLY);
+    if (err < 0 || in < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0 || chdir(folder.c_str()) != 0) {
+      _exit(127);
+    }
+    std::vector<char*> pointers;
+    for (std::string& a : argv) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Waits (10 s at most) for the first inotify event of the watch whose name,
+// when it has one, starts with prefix; returns whether one came.
+bool AwaitEvent(int inotify, const std::string& prefix = {}) {
+  alignas(inotify_event) char buffer[4096];
+  for (int rounds = 0; rounds < 100; ++rounds) {
+    pollfd ready{inotify, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t n = read(inotify, buffer, sizeof buffer);
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len == 0 || std::string(event->name).starts_with(prefix)) return true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return false;
+}
+
+// What someone else writes while velm runs is kept: a note made by another
+// run or the user's app after velm found it missing is left as it is (the
+// run goes on and ends with status 0); a note the user edits after --update
+// read it keeps the edit, is named, and gets its events on the next run.
+// Both moments are caught with inotify, so that each fault shows every time.
+TEST_F(Notes, WhatOthersWriteWhileVelmRunsIsKept) {
+  const std::string err = dir_ / "err";
+  {
+    const int inotify = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify, 0);
+    ASSERT_GE(inotify_add_watch(inotify, dir_.path().c_str(), IN_CREATE), 0);
+    const pid_t velm = StartVelm(dir_.path().string(),
+                                 {"-n", "36", "1", "2026", "--split", "-o", "%Y-%m-%d.md"}, err);
+    // The first note's temporary is there: the note was missing when velm looked.
+    ASSERT_TRUE(AwaitEvent(inotify, ".velm-"));
+    Write("2026-01-01.md", "made meanwhile\n");
+    EXPECT_EQ(WaitFor(velm), 0) << testing::ReadFile(err);
+    close(inotify);
+    EXPECT_EQ(testing::ReadFile(err), "velm: notes already there, left as they were: 1\n");
+    EXPECT_EQ(Read("2026-01-01.md"), "made meanwhile\n");
+    EXPECT_TRUE(Read("2028-12-31.md").starts_with("---\ndate: 2028-12-31\n"));
+  }
+  Write("e.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:a\r\n"
+        "DTSTART:20260101T090000Z\r\nRRULE:FREQ=DAILY\r\nSUMMARY:Stand-up\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n");
+  const std::vector<std::string> update = {"--timezone=UTC", "--events=e.ics", "--update", "-n",
+                                           "36", "1", "2026", "--split", "-o", "%Y-%m-%d.md"};
+  const int inotify = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(inotify, 0);
+  ASSERT_GE(inotify_add_watch(inotify, (dir_ / "2026-01-02.md").c_str(), IN_CLOSE_NOWRITE), 0);
+  const pid_t velm = StartVelm(dir_.path().string(), update, err);
+  ASSERT_TRUE(AwaitEvent(inotify));  // velm has read the note
+  { std::ofstream(dir_ / "2026-01-02.md", std::ios::app) << "typed meanwhile\n"; }
+  EXPECT_EQ(WaitFor(velm), 0) << testing::ReadFile(err);
+  close(inotify);
+  EXPECT_EQ(testing::ReadFile(err),
+            "velm: 2026-01-01.md: the marks around velm's events are gone or changed: left as it "
+            "is\n"
+            "velm: 2026-01-02.md: changed while velm ran: left as it is\n"
+            "velm: notes already there, left as they were: 2\n");
+  EXPECT_TRUE(Read("2026-01-02.md").ends_with("<!-- velm events end -->\ntyped meanwhile\n"));
+  EXPECT_NE(Read("2026-01-03.md").find("Stand-up"), std::string::npos);
+  const VelmOutcome again = Velm(update);
+  EXPECT_EQ(again.status, 0);
+  const std::string note = Read("2026-01-02.md");
+  EXPECT_NE(note.find("- 09:00 Stand-up\n<!-- velm events end -->\ntyped meanwhile\n"),
+            std::string::npos)
+      << note;
 }
 
 }  // namespace

@@ -52,6 +52,23 @@ TEST(NoteEvents, OnlyTheLinesBetweenPairedMarksAreRewritten) {
        Outcome::kUnmarked},
       {"a mark inside a line is no mark", "see " + begin5 + "\n- old\n" + end + "\n",
        Outcome::kUnmarked},
+      {"marks in the user's fenced code are text",
+       "```html\n" + begin5 + "\n- theirs\n" + end + "\n```\n" + begin5 + "\n" + end + "\n",
+       Outcome::kChanged,
+       "```html\n" + begin5 + "\n- theirs\n" + end + "\n```\n" + begin5 + "\n- new\n" + end +
+           "\n"},
+      {"a fence closes only with its own kind and length",
+       "  ````\n```\n~~~~\n" + begin5 + "\n" + end + "\n```` x\n ````` \n" + begin5 + "\n" + end +
+           "\n",
+       Outcome::kChanged,
+       "  ````\n```\n~~~~\n" + begin5 + "\n" + end + "\n```` x\n ````` \n" + begin5 + "\n- new\n" +
+           end + "\n"},
+      {"a fence left open runs to the end", "~~~\n" + begin5 + "\n" + end + "\n", Outcome::kUnmarked},
+      {"no fence: indented four, or backticks in its info",
+       "    ```\n``` a`b\n" + begin5 + "\n" + end + "\n", Outcome::kChanged,
+       "    ```\n``` a`b\n" + begin5 + "\n- new\n" + end + "\n"},
+      {"a fence in velm's part is velm's", begin5 + "\n```\n" + end + "\n" + begin6 + "\n" + end + "\n",
+       Outcome::kChanged, begin5 + "\n- new\n" + end + "\n" + begin6 + "\n" + end + "\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -69,6 +86,18 @@ TEST(NoteEvents, OrgMarksAreCommentLines) {
   const RewrittenNote rewritten = RewriteMarkedEvents(note, NoteFormat::kOrg, Lines);
   ASSERT_EQ(rewritten.outcome, Outcome::kChanged);
   EXPECT_EQ(rewritten.text, "#+TITLE: x\n# velm events 2026-01-05\n- new\n# velm events end\n* Mine\n");
+  // Marks in a verbatim block that has its end are the user's text; a
+  // block without its end is no block.
+  const std::string part = "# velm events 2026-01-05\n# velm events end\n";
+  const std::string in_blocks = "#+begin_src org\n" + part + "#+END_SRC\n  #+BEGIN_EXAMPLE\n" +
+                                part + "#+end_example\n#+begin_quote\n" + part +
+                                "#+end_quote\n#+begin_verse\n";
+  const RewrittenNote blocks = RewriteMarkedEvents(in_blocks + part, NoteFormat::kOrg, Lines);
+  ASSERT_EQ(blocks.outcome, Outcome::kChanged);
+  std::string expected = in_blocks;
+  expected.replace(expected.find("#+end_quote") - part.size(), part.size(),
+                   "# velm events 2026-01-05\n- new\n# velm events end\n");
+  EXPECT_EQ(blocks.text, expected + "# velm events 2026-01-05\n- new\n# velm events end\n");
   // Markdown's marks mean nothing in an org note.
   EXPECT_EQ(RewriteMarkedEvents("<!-- velm events 2026-01-05 -->\n<!-- velm events end -->\n",
                                 NoteFormat::kOrg, Lines)
