@@ -32,7 +32,12 @@ std::optional<std::string_view> BeginDate(std::string_view line, NoteFormat form
     if (!date.starts_with(kOrgBegin)) return std::nullopt;
     date.remove_prefix(kOrgBegin.size());
   } else {
-    if (!date.starts_with(kMarkdownBegin) || !date.ends_with(kMarkdownClose)) return std::nullopt;
+    // "<!-- velm events -->" starts and ends as a mark does, the blank
+    // shared: no date.
+    if (date.size() < kMarkdownBegin.size() + kMarkdownClose.size() ||
+        !date.starts_with(kMarkdownBegin) || !date.ends_with(kMarkdownClose)) {
+      return std::nullopt;
+    }
     date.remove_prefix(kMarkdownBegin.size());
     date.remove_suffix(kMarkdownClose.size());
   }

@@ -281,7 +281,8 @@ TEST_F(Notes, UpdateRewritesOnlyTheMarkedEvents) {
 // folder, a FIFO, a link to nothing or to itself) is named and left as it
 // is, and the run goes on; a link to a note elsewhere is written through,
 // the link kept; odd bytes, CR LF lines and a last line without its end
-// stay; marks in the user's fenced code are the user's text.
+// stay; marks in the user's fenced code are the user's text, and so is a
+// mark without its date.
 TEST_F(Notes, UpdateLeavesWhatItCannotRewriteAndGoesOn) {
   const std::vector<std::string> args = {"jan", "2026", "--split", "-o", "n/%Y-%m-%d.md"};
   ASSERT_EQ(Velm(args).status, 0);
@@ -311,6 +312,7 @@ TEST_F(Notes, UpdateLeavesWhatItCannotRewriteAndGoesOn) {
   const std::string fenced =
       "```\n<!-- velm events 2026-01-22 -->\n- my example\n<!-- velm events end -->\n```\n";
   Write(note(22), fenced + Read(note(22)));
+  Write(note(26), "<!-- velm events -->\n" + Read(note(26)));  // no date: no mark
 
   std::vector<std::string> update = args;
   update.insert(update.end(), {"--update", "--timezone=UTC", "--events=" + kCalendar});
@@ -336,6 +338,9 @@ TEST_F(Notes, UpdateLeavesWhatItCannotRewriteAndGoesOn) {
   const std::string fenced_after = Read(note(22));
   EXPECT_TRUE(fenced_after.starts_with(fenced)) << fenced_after;
   EXPECT_NE(fenced_after.find("Line one Line two\n<!-- velm events end -->\n"), std::string::npos);
+  const std::string dateless = Read(note(26));
+  EXPECT_TRUE(dateless.starts_with("<!-- velm events -->\n---\n"));
+  EXPECT_NE(dateless.find("- 08:00\u201308:15 Standup\n"), std::string::npos);
   EXPECT_NE(Read(note(31)).find("- Ski trip\n"), std::string::npos);  // the run went on
 }
 

@@ -50,6 +50,8 @@ TEST(NoteEvents, OnlyTheLinesBetweenPairedMarksAreRewritten) {
       {"a begin inside a part", begin5 + "\n" + begin6 + "\n" + end + "\n", Outcome::kUnmarked},
       {"a mark of another day", "<!-- velm events 2026-02-01 -->\n" + end + "\n",
        Outcome::kUnmarked},
+      {"a begin mark without its date is text", "<!-- velm events -->\n" + begin5 + "\n" + end + "\n",
+       Outcome::kChanged, "<!-- velm events -->\n" + begin5 + "\n- new\n" + end + "\n"},
       {"a mark inside a line is no mark", "see " + begin5 + "\n- old\n" + end + "\n",
        Outcome::kUnmarked},
       {"marks in the user's fenced code are text",

@@ -15,6 +15,7 @@
 #include "../../fuzz/events_reader_check.h"
 #include "../../fuzz/keys_editor_check.h"
 #include "../../fuzz/markdown_body_check.h"
+#include "../../fuzz/note_events_check.h"
 #include "../../fuzz/numbers_check.h"
 #include "calendar/civil_days.h"
 #include "events/event_days.h"
@@ -53,6 +54,8 @@ TEST(FuzzReplay, CommandLineCorpusHolds) { Replay("command_line", CheckCommandLi
 
 TEST(FuzzReplay, MarkdownBodyCorpusHolds) { Replay("markdown_body", CheckMarkdownBody); }
 
+TEST(FuzzReplay, NoteEventsCorpusHolds) { Replay("note_events", CheckNoteEvents); }
+
 // The calendar reader's corpus through the module velm opens.
 TEST(FuzzReplay, EventsReaderCorpusHolds) {
   const OpenedTable<EventsModule> module = OpenModuleTableIn<EventsModule>(
@@ -74,6 +77,29 @@ TEST(FuzzChecks, ClosingLinesCloseWhatIsLeftOpen) {
   for (const auto& [body, closing] : rows) {
     SCOPED_TRACE(body.front());
     EXPECT_EQ(ClosingLine(MarkdownBodyFault(body)), closing);
+  }
+}
+
+// The note check's oracle finds a byte of the user's changed, lost or
+// added, and a part put where no marks are; it takes a rewrite that only
+// replaced the lines between paired marks.
+TEST(FuzzChecks, UsersBytesFaultFindsEveryChangeOutsideTheParts) {
+  const std::string begin = "<!-- velm events 2026-01-05 -->\n";
+  const std::string end = "<!-- velm events end -->\n";
+  const std::string note = "mine\n" + begin + "- old\n- older\n" + end + "more\n";
+  const std::string part = std::string(kSentinel) + "2026-01-05\n";
+  const std::pair<std::string, bool> rows[] = {
+      {"mine\n" + begin + part + end + "more\n", true},
+      {"mind\n" + begin + part + end + "more\n", false},
+      {"mine\n" + begin + part + end + "more", false},
+      {"mine\n" + begin + part + end + "more\n\n", false},
+      {"mine\n" + begin + part + "- older\n" + end + "more\n", false},
+      {"mine\n" + part + begin + "- old\n- older\n" + end + "more\n", false},
+      {"mine\n" + begin + std::string(kSentinel) + "2026-01-06\n" + end + "more\n", false},
+  };
+  for (const auto& [rewritten, good] : rows) {
+    SCOPED_TRACE(rewritten);
+    EXPECT_EQ(UsersBytesFault(note, rewritten, NoteFormat::kMarkdown).empty(), good);
   }
 }
 
