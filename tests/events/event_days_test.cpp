@@ -96,6 +96,10 @@ TEST_F(EventsTest, FaultsNameTheFileAndLineAndGiveNoEvents) {
                  "RDATE;VALUE=PERIOD:20280102T100000/PT2H,20280103T100000/2028+103T120000",
                  "END:VEVENT"}),
        "cal.ics:7: RDATE: 2028+103T120000 is no real date or time"},
+      {"a period in a list of date-times, years from the days asked",
+       Calendar({"BEGIN:VEVENT", "UID:1", "DTSTART:20260101T100000",
+                 "RDATE:20260102T100000,20310103T100000/PT2H", "END:VEVENT"}),
+       "cal.ics:7: Can't parse as DATE-TIME value in RDATE property"},
       {"END of another component",
        Calendar({"BEGIN:VEVENT", "DTSTART:20260105T093000", "END:VTODO"}),
        "cal.ics:6: END:VTODO does not close the VEVENT begun on line 4"},
@@ -112,6 +116,11 @@ TEST_F(EventsTest, FaultsNameTheFileAndLineAndGiveNoEvents) {
     EXPECT_THAT(read.error, HasSubstr(c.error));
     EXPECT_THAT(read.error, ::testing::StartsWith(scratch_.path().string() + "/cal.ics"));
     EXPECT_THAT(read.events.occurrences, IsEmpty());
+  }
+  // Only checking a file (no days asked) finds the same faults.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("only checking: ") + c.what);
+    EXPECT_THAT(Read(c.text, 0, -1).error, HasSubstr(c.error));
   }
   const std::string missing = (scratch_.path() / "missing.ics").string();
   EXPECT_EQ(ReadEventsWith(Module(), {missing}, Day(2026, 1, 1), Day(2026, 1, 31)).error,

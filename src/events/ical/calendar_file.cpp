@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <cerrno>
@@ -307,6 +308,9 @@ class FileReader {
   // Returns the line of the block libical refuses on its own and sets name
   // to its property's name, or returns 0.
   long RefusedLine(std::string& name) const;
+  // Returns libical's complaint about an EXDATE or RDATE line's dates, or
+  // the empty text.
+  std::string RefusedDates(std::string_view text) const;
   // Adds to the event's block the dates of its EXDATE and RDATE lines that
   // may matter to the days asked.
   void AddDatesNearTheDays();
@@ -366,6 +370,12 @@ bool FileReader::Take(ContentLine& line) {
     }
     if (stack_.size() == 2 && stack_.back().purpose == Purpose::kEvent &&
         (line.name == "EXDATE" || line.name == "RDATE")) {
+      // Only the dates near the days reach libical, so its complaints about
+      // the others are asked for here: a broken date is an error whatever
+      // the days asked (a check with no days included).
+      if (std::string complaint = RefusedDates(line.text); !complaint.empty()) {
+        return Fail(line.line, complaint);
+      }
       dates_lines_.emplace_back(line.line, dates_.size());
       dates_ += line.text;
       dates_ += "\r\n";
@@ -557,6 +567,47 @@ std::string FirstComplaint(icalcomponent* component) {
     return words;
   }
   return "libical cannot read it";
+}
+
+// The shape of a date, a time, a period or a duration: each run of digits
+// as one '0' ("20270610T120000/PT2H" -> "0T0/PT0H"). libical reads the
+// items of one shape alike, and their digits are checked apart (RealTime).
+std::string ShapeOf(std::string_view item) {
+  std::string shape;
+  for (std::size_t i = 0; i < item.size(); ++i) {
+    const bool digit = item[i] >= '0' && item[i] <= '9';
+    if (!digit || i == 0 || item[i - 1] < '0' || item[i - 1] > '9') shape += digit ? '0' : item[i];
+  }
+  return shape;
+}
+
+std::string FileReader::RefusedDates(std::string_view text) const {
+  const std::size_t value_start = ValueStart(text);
+  const std::string_view head = text.substr(0, value_start);
+  std::vector<std::string> shapes;
+  std::string_view value = text.substr(value_start);
+  while (!value.empty()) {
+    const std::size_t comma = value.find(',');
+    const std::string_view item = value.substr(0, comma);
+    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+    std::string shape = ShapeOf(item);
+    if (std::find(shapes.begin(), shapes.end(), shape) != shapes.end()) continue;
+    shapes.push_back(std::move(shape));
+    // One item of each shape, alone in an event of its own.
+    std::string event = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n";
+    event += head;
+    event += item;
+    event += "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    const Component parsed = ParseText(event);
+    if (!parsed) return say_.Say("libical cannot read this %s", {"VEVENT"});
+    if (icalcomponent_count_errors(parsed.get()) == 0) continue;
+    for (icalcomponent* part = icalcomponent_get_first_component(parsed.get(), ICAL_ANY_COMPONENT);
+         part != nullptr; part = icalcomponent_get_next_component(parsed.get(), ICAL_ANY_COMPONENT)) {
+      return FirstComplaint(part);
+    }
+    return FirstComplaint(parsed.get());
+  }
+  return {};
 }
 
 bool FileReader::Parsed(Component component) {
