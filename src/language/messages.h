@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "language/fill_message.h"
+
 namespace velm {
 
 // Returns the translation of the message in the environment's language, or
@@ -25,10 +27,6 @@ const char* Translate(const char* message);
 // that is translated later, where it is shown, so that a run that shows it
 // never binds the catalogs.
 constexpr const char* Untranslated(const char* message) { return message; }
-
-// Returns the message with each "%s" replaced by the next value in order and
-// each "%N$s" by the N-th (a translation may reorder them), "%%" by "%".
-std::string FillMessage(std::string_view message, std::initializer_list<std::string_view> values);
 
 // Returns the translation of the message with its "%s" filled with the
 // values (FillMessage).

@@ -1,7 +1,8 @@
 #include "events/ical/messages.h"
 
 #include <cstring>
-#include <vector>
+
+#include "language/fill_message.h"
 
 namespace velm::ical {
 
@@ -12,41 +13,7 @@ std::string Messages::Say(const char* message,
     translated = sink_->translate(sink_->context, message);
     if (translated == nullptr) translated = message;
   }
-  const std::string_view text(translated);
-  const std::vector<std::string_view> list(values);
-  std::string out;
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    if (text[i + 1] == '%') {
-      out += '%';
-      ++i;
-      continue;
-    }
-    // "%s" takes the next value, "%N$s" the N-th.
-    std::size_t index = next;
-    std::size_t j = i + 1;
-    std::size_t position = 0;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9') {
-      position = position * 10 + static_cast<std::size_t>(text[j] - '0');
-      ++j;
-    }
-    if (position > 0 && j + 1 < text.size() && text[j] == '$' && text[j + 1] == 's') {
-      index = position - 1;
-      i = j + 1;
-    } else if (text[i + 1] == 's') {
-      ++next;
-      ++i;
-    } else {
-      out += text[i];
-      continue;
-    }
-    if (index < list.size()) out += list[index];
-  }
-  return out;
+  return FillMessage(translated, values);
 }
 
 std::string Messages::Reason(int error) const {
