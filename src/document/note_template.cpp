@@ -1,5 +1,6 @@
 #include "document/note_template.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "language/messages.h"
@@ -74,6 +75,19 @@ NoteTemplate NoteTemplate::Parse(std::string_view text) {
           "unknown placeholder %s (date, date:FORMAT, title, week, events, prev, next and body "
           "are known)",
           {Shown(inside)}));
+    if (piece.kind == Kind::kEvents) {
+      // The marks around the events are found again by their lines: the
+      // placeholder starts its line, and only blanks follow it.
+      const bool starts = i == 0 || text[i - 1] == '\n';
+      const std::size_t events_line_end = std::min(text.find('\n', close), text.size());
+      const std::string_view after = text.substr(close + 2, events_line_end - close - 2);
+      if (!starts || after.find_first_not_of(" \t\r") != std::string_view::npos) {
+        throw BadNoteTemplate(Translate(
+            "the placeholder %s stands on a line of its own (--update finds velm's marks by "
+            "their lines)",
+            {Shown(inside)}));
+      }
+    }
     flush();
     parsed.pieces_.push_back(std::move(piece));
     i = close + 2;

@@ -6,7 +6,8 @@
 //   {{title}}        the note's heading: the day's (--day, --locale), or "Week 2, 2026"
 //   {{week}}         the ISO week, GGGG-Www
 //   {{events}}       the day's events between velm's marks (a week note: its
-//                    days' sections, each with its marked events)
+//                    days' sections, each with its marked events), on a
+//                    line of its own, where --update finds the marks again
 //   {{prev}}         the link to the previous note, empty when there is none
 //   {{next}}         the link to the next note, empty when there is none
 //   {{body}}         the --body lines

@@ -375,6 +375,9 @@ TEST_F(Notes, ATemplateIsTheNoteWithItsPlaceholdersFilledIn) {
       {"{{Date}}", "unknown placeholder '{{Date}}'"},
       {"{{date:%Q}}", "unknown conversion '%Q' in day format '%Q' in the placeholder '{{date:%Q}}'"},
       {"{{title", "a '{{' without its '}}'"},
+      {"Events: {{events}}\n", "the placeholder '{{events}}' stands on a line of its own"},
+      {"{{title}}\n{{ events }} x", "the placeholder '{{ events }}' stands on a line of its own"},
+      {"  {{events}}", "the placeholder '{{events}}' stands on a line of its own"},
       {"{{date:%A\n%Q}}",
        "unknown conversion '%Q' in day format '%A %Q' in the placeholder '{{date:%A %Q}}'\n"},
   };
