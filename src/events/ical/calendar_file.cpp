@@ -8,7 +8,9 @@
 #include <initializer_list>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -688,6 +690,15 @@ struct Descriptor {
 }  // namespace
 
 Component ParseText(std::string_view text) {
+  // libical does not check its allocations, so a parse that runs out of
+  // memory (under ulimit -v) crashes in it. The room its parsed form takes,
+  // about 16 times the text, and some to spare, is asked for first and given
+  // back: when there is none, the read ends as "memory exhausted".
+  if (void* room = std::malloc(24 * text.size() + (std::size_t{1} << 20))) {
+    std::free(room);
+  } else {
+    throw std::bad_alloc();
+  }
   std::unique_ptr<icalparser, decltype(&icalparser_free)> parser(icalparser_new(),
                                                                    &icalparser_free);
   if (!parser) return nullptr;

@@ -205,6 +205,29 @@ TEST_F(HostileCalendars, AMillionExdateLinesFitInAFewTimesTheFile) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out.find("- 10:00 Daily"), run.out.rfind("- 10:00 Daily"));
   EXPECT_THAT(run.out, HasSubstr("7 January 2026\n\n- 10:00 Daily"));
+  // Where the address space runs out, the run says so: libical, which does
+  // not check its allocations, is never left to run out.
+  if (AddressLimit(1).empty()) return;
+  std::vector<std::string> more = lines;
+  more.pop_back();
+  for (int second = 0; second < 100'000; ++second) {
+    char text[40];
+    std::snprintf(text, sizeof text, "EXDATE:202601%02dT%02d%02d%02dZ", 1 + second / 3600 % 28,
+                  second / 3600 % 24, second / 60 % 60, second % 60);
+    more.emplace_back(text);
+  }
+  more.emplace_back("END:VEVENT");
+  Write("cal.ics", Calendar(more));
+  for (long mib = 64; mib <= 320; mib += 8) {  // from where the module loads
+    SCOPED_TRACE(std::to_string(mib) + " MiB");
+    const testing::VelmOutcome limited =
+        testing::RunShell(dir_.path(), AddressLimit(mib << 10) + "TZ=UTC timeout -s KILL 60 " +
+                                           testing::ShellQuote(testing::kVelmBinary) +
+                                           " --events=cal.ics 1 2026 -o out.txt");
+    EXPECT_TRUE(limited.status == 0 ||
+                (limited.status == 1 && limited.err == "velm: memory exhausted\n"))
+        << limited.status << " " << limited.err;
+  }
 }
 
 // A date or time is read only in a form libical reads as written; one whose
