@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -312,7 +313,7 @@ class FileReader {
   long RefusedLine(std::string& name) const;
   // Returns libical's complaint about an EXDATE or RDATE line's dates, or
   // the empty text.
-  std::string RefusedDates(std::string_view text) const;
+  std::string RefusedDates(std::string_view text);
   // Adds to the event's block the dates of its EXDATE and RDATE lines that
   // may matter to the days asked.
   void AddDatesNearTheDays();
@@ -330,6 +331,9 @@ class FileReader {
   // The EXDATE and RDATE lines of the VEVENT being read, as in block_.
   std::string dates_;
   std::vector<std::pair<long, std::size_t>> dates_lines_;
+  // The parameters and shapes of the file's dates libical has read: a
+  // million EXDATE lines, one date each, ask libical once.
+  std::set<std::string, std::less<>> read_shapes_;
   std::vector<OpenComponent> stack_;
   std::string fault_;
   bool seen_calendar_ = false;
@@ -583,18 +587,17 @@ std::string ShapeOf(std::string_view item) {
   return shape;
 }
 
-std::string FileReader::RefusedDates(std::string_view text) const {
+std::string FileReader::RefusedDates(std::string_view text) {
   const std::size_t value_start = ValueStart(text);
   const std::string_view head = text.substr(0, value_start);
-  std::vector<std::string> shapes;
   std::string_view value = text.substr(value_start);
   while (!value.empty()) {
     const std::size_t comma = value.find(',');
     const std::string_view item = value.substr(0, comma);
     value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
-    std::string shape = ShapeOf(item);
-    if (std::find(shapes.begin(), shapes.end(), shape) != shapes.end()) continue;
-    shapes.push_back(std::move(shape));
+    std::string shape = std::string(head) + ShapeOf(item);
+    if (read_shapes_.contains(shape)) continue;
+    read_shapes_.insert(std::move(shape));
     // One item of each shape, alone in an event of its own.
     std::string event = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n";
     event += head;
@@ -694,7 +697,7 @@ Component ParseText(std::string_view text) {
   // memory (under ulimit -v) crashes in it. The room its parsed form takes,
   // about 16 times the text, and some to spare, is asked for first and given
   // back: when there is none, the read ends as "memory exhausted".
-  if (void* room = std::malloc(24 * text.size() + (std::size_t{1} << 20))) {
+  if (void* room = std::malloc(24 * text.size() + (std::size_t{64} << 10))) {
     std::free(room);
   } else {
     throw std::bad_alloc();
