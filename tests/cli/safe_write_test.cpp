@@ -848,13 +848,14 @@ TEST_F(SafeWrite, AFaultSignalStillDumpsItsCore) {
 // The kernel's own SIGXCPU at a CPU-time limit (the run of every month
 // needs more than a second of CPU): the temporary goes too.
 TEST_F(SafeWrite, ACpuTimeLimitRemovesTheTemporary) {
-  WriteText(Path("out.md"), "old\n");
+  // A planner of every month: the Markdown page of every month is written
+  // within the second.
+  WriteText(Path("out.pdf"), "old\n");
   const VelmOutcome outcome =
       RunShell(Folder(), "ulimit -S -c 0; ulimit -S -t 1; exec " + ShellQuote(kVelmBinary) +
-                             " --format=markdown --body=x --body=y -n 131988 1 -999 -o out.md");
-  if (outcome.status == 0) GTEST_SKIP() << "the run ended within its second of CPU";
+                             " --format=pdf -n 131988 1 -999 -o out.pdf");
   EXPECT_EQ(outcome.status, 128 + SIGXCPU);
-  EXPECT_EQ(dir_.Read("out.md"), "old\n");
+  EXPECT_EQ(dir_.Read("out.pdf"), "old\n");
   EXPECT_TRUE(Temporaries(Folder()).empty());
 }
 
