@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -494,6 +495,10 @@ pid_t StartVelm(const std::string& folder, const std::vector<std::string>& args,
     if (err < 0 || in < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0 || chdir(folder.c_str()) != 0) {
       _exit(127);
     }
+    // As from a terminal: a shell's background job (the tests' own run
+    // may be one) has SIGINT ignored, which velm would keep.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     std::vector<char*> pointers;
     for (std::string& a : argv) pointers.push_back(a.data());
     pointers.push_back(nullptr);
@@ -575,6 +580,60 @@ TEST_F(Notes, WhatOthersWriteWhileVelmRunsIsKept) {
   EXPECT_NE(note.find("- 09:00 Stand-up\n<!-- velm events end -->\ntyped meanwhile\n"),
             std::string::npos)
       << note;
+}
+
+// SIGINT or SIGTERM in the middle of a long run, one that writes notes or
+// one that rewrites them with --update: no temporary is left, and each
+// note is whole, its old text or its new.
+TEST_F(Notes, AnInterruptedRunLeavesEachNoteOldOrNew) {
+  Write("e.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:a\r\n"
+        "DTSTART:19000101T090000Z\r\nRRULE:FREQ=DAILY\r\nSUMMARY:Stand-up\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n");
+  const std::vector<std::string> run = {"-n", "240", "1", "1900", "--split", "-o", "d/%Y/%Y-%m-%d.md"};
+  struct Row {
+    int signal;
+    bool update;
+  };
+  for (const Row row : {Row{SIGINT, false}, Row{SIGTERM, true}, Row{SIGINT, true}}) {
+    SCOPED_TRACE(std::to_string(row.signal) + (row.update ? " --update" : ""));
+    fs::remove_all(dir_ / "d");
+    std::vector<std::string> args = run;
+    if (row.update) {
+      ASSERT_EQ(Velm(run).status, 0);
+      args.insert(args.end(), {"--update", "--timezone=UTC", "--events=e.ics"});
+    }
+    // The signal comes as the first note is put in place: the first of the
+    // run's two batches of notes is then being renamed, the second not yet
+    // written.
+    fs::create_directories(dir_ / "d/1900");
+    const int inotify = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(inotify, 0);
+    ASSERT_GE(inotify_add_watch(inotify, (dir_ / "d/1900").c_str(), IN_MOVED_TO), 0);
+    const pid_t velm = StartVelm(dir_.path().string(), args, dir_ / "err");
+    EXPECT_TRUE(AwaitEvent(inotify));
+    kill(velm, row.signal);
+    close(inotify);
+    EXPECT_EQ(WaitFor(velm), 128 + row.signal);
+    std::size_t notes = 0;
+    std::size_t rewritten = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_ / "d")) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".velm-")) << entry.path();
+      if (!entry.is_regular_file()) continue;
+      ++notes;
+      const std::string note = testing::ReadFile(entry.path());
+      const bool has_event = note.ends_with("- 09:00 Stand-up\n<!-- velm events end -->\n");
+      EXPECT_TRUE(has_event || note.ends_with(" -->\n<!-- velm events end -->\n")) << entry.path();
+      rewritten += has_event;
+    }
+    const auto all = std::size_t((sys_days{1920y / January / 1} - sys_days{1900y / January / 1}).count());
+    if (row.update) {
+      EXPECT_EQ(notes, all);  // none lost
+      EXPECT_LT(rewritten, notes);
+    } else {
+      EXPECT_LT(notes, all);
+    }
+  }
 }
 
 }  // namespace
