@@ -698,6 +698,8 @@ Component ParseText(std::string_view text) {
   // about 16 times the text, and some to spare, is asked for first and given
   // back: when there is none, the read ends as "memory exhausted".
   if (void* room = std::malloc(24 * text.size() + (std::size_t{64} << 10))) {
+    // The room escapes, so that no compiler drops the request as unused.
+    asm volatile("" : : "r"(room) : "memory");
     std::free(room);
   } else {
     throw std::bad_alloc();
