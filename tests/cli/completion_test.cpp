@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/option_table.h"
 #include "support/scratch.h"
 #include "support/velm_run.h"
 
@@ -80,6 +82,11 @@ TEST_F(Completion, OffersOptionsTheirValuesFilesAndMonthNames) {
       {"velm --format = m", {"markdown"}},
       {"velm --format m", {"markdown"}},
       {"velm --line-ends = c", {"crlf"}},
+      {"velm --links ", {"relative", "wiki"}},
+      {"velm --format=markdown --anchors = a", {"attributes"}},
+      {"velm --format=org --day-stamps in", {"inactive"}},
+      {"velm --template jou", {"journal.txt"}},
+      {"velm --events = jot", {"jottings"}},
       {"velm -o jo", {"jottings", "journal.txt"}},
       {"velm --output = jou", {"journal.txt"}},
       {"velm 2000 --split -o j", {"jottings", "journal.txt"}},
@@ -125,8 +132,27 @@ TEST_F(Completion, OffersOnlyTheZonesVelmTakes) {
   EXPECT_EQ(RunShell(dir_.path().string(), loop).out, "");
 }
 
-// Every option --help lists is offered by the completion and described in
-// the manual page, and the completion offers no other.
+// A value given after its option, as the next word or after "=", is no
+// MONTH: the month names are offered next, for every option that takes one.
+TEST_F(Completion, SkipsTheValueOfEveryOptionThatTakesOne) {
+  const List months = Complete("velm ");
+  ASSERT_EQ(months.size(), 12u);
+  for (const OptionRow& row : kOptionTable) {
+    if (row.has_arg != required_argument) continue;
+    std::vector<std::string> names{std::string("--") + row.name};
+    if (row.code < 128) names.push_back(std::string("-") + static_cast<char>(row.code));
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(Complete("velm " + name + " v "), months);
+      if (name.starts_with("--")) {
+        EXPECT_EQ(Complete("velm " + name + " = v "), months);
+      }
+    }
+  }
+}
+
+// Every option velm knows is listed by --help, offered by the completion
+// and described in the manual page, and none of them names another.
 TEST_F(Completion, HelpTheManualPageAndTheCompletionNameTheSameOptions) {
   const std::string help =
       RunShell(dir_.path().string(), ShellQuote(testing::kVelmBinary) + " --help").out;
@@ -144,6 +170,12 @@ TEST_F(Completion, HelpTheManualPageAndTheCompletionNameTheSameOptions) {
     }
   }
   ASSERT_GE(listed.size(), 10u) << help;
+  std::set<std::string> known;
+  for (const OptionRow& row : kOptionTable) {
+    known.insert(std::string("--") + row.name);
+    if (row.code < 128) known.insert(std::string("-") + static_cast<char>(row.code));
+  }
+  EXPECT_EQ(listed, known) << "--help and the option table";
 
   const std::string script = testing::ReadFile(kScript);
   const auto start = script.find("_velm_options='");
@@ -157,8 +189,15 @@ TEST_F(Completion, HelpTheManualPageAndTheCompletionNameTheSameOptions) {
       RunShell(dir_.path().string(), "groff -man -Tascii -P-cbou -rHY=0 -rLL=200n " +
                                          ShellQuote(std::string(VELM_SOURCE_DIR) + "/doc/velm.1"));
   if (page.status != 0) GTEST_SKIP() << "groff is not installed";
+  // A name as a whole word: "--day" is not found in "--day-stamps".
   for (const std::string& option : listed) {
-    EXPECT_NE(page.out.find(option), std::string::npos) << option << " in the manual page";
+    bool found = false;
+    for (auto at = page.out.find(option); !found && at != std::string::npos;
+         at = page.out.find(option, at + 1)) {
+      const char next = page.out[at + option.size()];
+      found = !(std::isalnum(static_cast<unsigned char>(next)) || next == '-');
+    }
+    EXPECT_TRUE(found) << option << " in the manual page";
   }
 }
 

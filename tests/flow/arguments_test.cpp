@@ -202,6 +202,30 @@ TEST_F(Arguments, UsageErrorsNameTheFaultThenGiveTheUsageLineWithStatusTwo) {
       {{"--no-clobber"}, "option '--no-clobber' needs a MONTH and YEAR, or a YEAR"},
       {{"2000", "--split"}, "option '--split' needs -o PATTERN naming the files"},
       {{"2000", "--split", "-o", "y%Y.txt"}, "the --split pattern 'y%Y.txt' has no %m"},
+      // Each option's bad value, quoted, and an option without its format.
+      {{"--format=markdown", "--anchors=id", "2000"}, "invalid anchors 'id' (html or attributes)"},
+      {{"--anchors=html", "2000"},
+       "option '--anchors' applies to the markdown format only (--format=markdown)"},
+      {{"--format=org", "--grid-links=yes", "2000"},
+       "option '--grid-links' doesn't allow an argument"},
+      {{"--grid-links", "2000"},
+       "option '--grid-links' applies to the org format only (--format=org)"},
+      {{"--format=org", "--day-stamps=off", "2000"},
+       "invalid day stamps 'off' (active or inactive)"},
+      {{"--format=pdf", "--paper=b5", "2000"},
+       "invalid paper 'b5' (a4, letter, a5, WIDTHxHEIGHTmm of 90 to 1200 mm a side, or a tablet: "
+       "see --help)"},
+      {{"--format=pdf", "--hand=Left", "2000"}, "invalid hand 'Left' (right or left)"},
+      {{"--hand=left", "2000"}, "option '--hand' applies to the pdf format only (--format=pdf)"},
+      {{"--format=pdf", "--days-per-page=9", "2000"},
+       "invalid number of days per page '9' (1 to 8)"},
+      {{"--links=web", "2000"}, "invalid links 'web' (relative or wiki)"},
+      {{"--update", "2000"},
+       "option '--update' applies to day and week notes (--split -o with a day or week pattern)"},
+      {{"--template=", "2000"}, "option '--template': empty file name"},
+      {{"--events=", "2000"}, "option '--events': empty file name"},
+      {{"--timezone=UTC", "2000"},
+       "option '--timezone' needs --events: it is the zone events are shown in"},
       // A name is quoted so that the message stays one readable line: bytes
       // that are not UTF-8 and controls in octal, quotes and backslashes
       // escaped, printable UTF-8 kept.
