@@ -18,37 +18,8 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 constexpr std::array<std::string_view, 13> kYamlWords = {
     "y", "n", "yes", "no", "on", "off", "true", "false", "null", "nul", "none", "~", ""};
 
-std::string Heading(const PageDay& day, const std::string& date) {
-  std::string text = CollapseBlanks(day.heading);
-  return text.empty() ? date : text;
-}
-
-// "← PREVIOUS · WEEK · NEXT →", leaving out the links there are not.
-std::string Navigation(const std::string& previous, const std::string& middle,
-                       const std::string& next) {
-  std::string line;
-  const auto add = [&](const std::string& piece) {
-    if (piece.empty()) return;
-    if (!line.empty()) line += " \u00B7 ";
-    line += piece;
-  };
-  if (!previous.empty()) add("\u2190 " + previous);
-  add(middle);
-  if (!next.empty()) add(next + " \u2192");
-  return line;
-}
-
 std::string LinkOrEmpty(const std::optional<NoteLink>& link, LinkStyle links) {
   return link ? MarkdownNoteLink(*link, links) : std::string();
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) {
-    if (!out.empty()) out += '\n';
-    out += line;
-  }
-  return out;
 }
 
 std::string YamlDate(std::int32_t year, int month, int day) {
@@ -128,16 +99,16 @@ NoteParts MarkdownDayNoteParts(const DayNote& note, LinkStyle links) {
   const PageDay& day = *d.day;
   NoteParts parts;
   parts.date = NoteDate(d.year, d.month, day.day);
-  parts.title = Heading(day, parts.date);
+  parts.title = NoteDayTitle(day, parts.date);
   parts.week = IsoWeekName(day.iso_year, day.iso_week);
   parts.front_matter = "---\ndate: " + YamlDate(d.year, d.month, day.day) + "\nweekday: " +
                        YamlScalar(note.names->day[static_cast<std::size_t>(day.weekday)]) +
                        "\nweek: " + YamlWeek(day.iso_year, parts.week) + "\n---\n";
   parts.previous = LinkOrEmpty(note.previous, links);
   parts.next = LinkOrEmpty(note.next, links);
-  parts.navigation = Navigation(parts.previous, LinkOrEmpty(note.week, links), parts.next);
+  parts.navigation = NoteNavigation(parts.previous, LinkOrEmpty(note.week, links), parts.next);
   parts.events = MarkedEvents(d, NoteFormat::kMarkdown, 0, *note.names);
-  parts.body = Joined(std::vector<std::string>(day.body.begin(), day.body.end()));
+  parts.body = JoinedLines(day.body);
   parts.dated = d;
   parts.names = note.names;
   return parts;
@@ -149,29 +120,26 @@ NoteParts MarkdownWeekNoteParts(const WeekNote& note, LinkStyle links) {
   NoteParts parts;
   parts.week_note = true;
   parts.date = NoteDate(monday.year, monday.month, monday.day->day);
-  parts.title = FillPlaceholder(note.words.week_line, std::to_string(note.week)) + ", " +
-                std::to_string(note.iso_year);
+  parts.title = WeekNoteTitle(note);
   parts.week = IsoWeekName(note.iso_year, note.week);
   parts.front_matter = "---\nweek: " + YamlWeek(note.iso_year, parts.week) +
                        "\nstart: " + YamlDate(monday.year, monday.month, monday.day->day) +
-                       "\nend: " + YamlDate(sunday.year, sunday.month, sunday.day->day) +
-                       "\n---\n";
+                       "\nend: " + YamlDate(sunday.year, sunday.month, sunday.day->day) + "\n---\n";
   parts.previous = LinkOrEmpty(note.previous, links);
   parts.next = LinkOrEmpty(note.next, links);
-  parts.navigation = Navigation(parts.previous, {}, parts.next);
+  parts.navigation = NoteNavigation(parts.previous, {}, parts.next);
   for (const NoteDay& d : note.days) {
     const PageDay& day = *d.day;
     if (!parts.events.empty()) parts.events += "\n";
     parts.events +=
-        "## " + EscapeMarkdownText(Heading(day, NoteDate(d.year, d.month, day.day))) + "\n\n";
+        "## " + EscapeMarkdownText(NoteDayTitle(day, NoteDate(d.year, d.month, day.day))) + "\n\n";
     if (d.note) parts.events += MarkdownNoteLink(*d.note, links) + "\n\n";
     parts.events += MarkedEvents(d, NoteFormat::kMarkdown, 0, *note.names);
     if (!day.body.empty()) {
-      parts.events += "\n" + Joined(std::vector<std::string>(day.body.begin(), day.body.end())) +
-                      "\n";
+      parts.events += "\n" + JoinedLines(day.body) + "\n";
     }
   }
-  parts.body = Joined(note.body);
+  parts.body = JoinedLines(note.body);
   parts.dated = monday;
   parts.names = note.names;
   return parts;

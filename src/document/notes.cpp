@@ -5,6 +5,7 @@
 
 #include "document/markdown_notes.h"
 #include "document/markdown_page.h"
+#include "document/markup.h"
 #include "document/org_notes.h"
 
 namespace velm {
@@ -15,6 +16,39 @@ std::string IsoWeekName(std::int64_t iso_year, int week) {
 
 std::string NoteDate(std::int32_t year, int month, int day) {
   return fmt::format(FMT_COMPILE("{:04}-{:02}-{:02}"), year, month, day);
+}
+
+std::string NoteDayTitle(const PageDay& day, const std::string& date) {
+  std::string text = CollapseBlanks(day.heading);
+  return text.empty() ? date : text;
+}
+
+std::string WeekNoteTitle(const WeekNote& note) {
+  return FillPlaceholder(note.words.week_line, std::to_string(note.week)) + ", " +
+         std::to_string(note.iso_year);
+}
+
+std::string NoteNavigation(const std::string& previous, const std::string& middle,
+                           const std::string& next) {
+  std::string line;
+  const auto add = [&](const std::string& piece) {
+    if (piece.empty()) return;
+    if (!line.empty()) line += " \u00B7 ";
+    line += piece;
+  };
+  if (!previous.empty()) add("\u2190 " + previous);
+  add(middle);
+  if (!next.empty()) add(next + " \u2192");
+  return line;
+}
+
+std::string JoinedLines(std::span<const std::string> lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    if (!out.empty()) out += '\n';
+    out += line;
+  }
+  return out;
 }
 
 NoteParts DayNoteParts(const DayNote& note, const NoteStyle& style) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,21 @@ std::string IsoWeekName(std::int64_t iso_year, int week);
 
 // Returns the date as notes write it: "2026-01-05", "-044-03-15".
 std::string NoteDate(std::int32_t year, int month, int day);
+
+// Returns a day's title in a note: its heading on one line, or its date
+// where the heading is blank.
+std::string NoteDayTitle(const PageDay& day, const std::string& date);
+
+// Returns a week note's title: "Week 2, 2026" in the page's words.
+std::string WeekNoteTitle(const WeekNote& note);
+
+// Returns the line of links to the neighbouring notes, "← PREVIOUS · MIDDLE
+// · NEXT →", leaving out the links that are empty; empty when all are.
+std::string NoteNavigation(const std::string& previous, const std::string& middle,
+                           const std::string& next);
+
+// Returns the lines with LF between them and none after the last.
+std::string JoinedLines(std::span<const std::string> lines);
 
 // Returns the parts of a note in the style's format.
 NoteParts DayNoteParts(const DayNote& note, const NoteStyle& style);

@@ -6,36 +6,8 @@
 namespace velm {
 namespace {
 
-std::string Heading(const PageDay& day, const std::string& date) {
-  std::string text = CollapseBlanks(day.heading);
-  return text.empty() ? date : text;
-}
-
 std::string LinkOrEmpty(const std::optional<NoteLink>& link) {
   return link ? OrgNoteLink(*link) : std::string();
-}
-
-std::string Navigation(const std::string& previous, const std::string& middle,
-                       const std::string& next) {
-  std::string line;
-  const auto add = [&](const std::string& piece) {
-    if (piece.empty()) return;
-    if (!line.empty()) line += " \u00B7 ";
-    line += piece;
-  };
-  if (!previous.empty()) add("\u2190 " + previous);
-  add(middle);
-  if (!next.empty()) add(next + " \u2192");
-  return line;
-}
-
-std::string Joined(std::span<const std::string> lines) {
-  std::string out;
-  for (const std::string& line : lines) {
-    if (!out.empty()) out += '\n';
-    out += line;
-  }
-  return out;
 }
 
 }  // namespace
@@ -46,8 +18,8 @@ std::string OrgNoteLink(const NoteLink& link) {
   std::string path;
   for (std::size_t i = 0; i < link.path.size(); ++i) {
     const char c = link.path[i];
-    const bool before_bracket = i + 1 == link.path.size() || link.path[i + 1] == '[' ||
-                                link.path[i + 1] == ']';
+    const bool before_bracket =
+        i + 1 == link.path.size() || link.path[i + 1] == '[' || link.path[i + 1] == ']';
     if (c == '[' || c == ']' || (c == '\\' && before_bracket)) path += '\\';
     path += c;
   }
@@ -61,14 +33,14 @@ NoteParts OrgDayNoteParts(const DayNote& note) {
   const PageDay& day = *d.day;
   NoteParts parts;
   parts.date = NoteDate(d.year, d.month, day.day);
-  parts.title = Heading(day, parts.date);
+  parts.title = NoteDayTitle(day, parts.date);
   parts.week = IsoWeekName(day.iso_year, day.iso_week);
   parts.front_matter = "#+TITLE: " + parts.title + "\n#+DATE: " + parts.date + "\n";
   parts.previous = LinkOrEmpty(note.previous);
   parts.next = LinkOrEmpty(note.next);
-  parts.navigation = Navigation(parts.previous, LinkOrEmpty(note.week), parts.next);
+  parts.navigation = NoteNavigation(parts.previous, LinkOrEmpty(note.week), parts.next);
   parts.events = MarkedEvents(d, NoteFormat::kOrg, 1, *note.names);
-  parts.body = Joined(day.body);
+  parts.body = JoinedLines(day.body);
   parts.dated = d;
   parts.names = note.names;
   return parts;
@@ -79,21 +51,20 @@ NoteParts OrgWeekNoteParts(const WeekNote& note) {
   NoteParts parts;
   parts.week_note = true;
   parts.date = NoteDate(monday.year, monday.month, monday.day->day);
-  parts.title = FillPlaceholder(note.words.week_line, std::to_string(note.week)) + ", " +
-                std::to_string(note.iso_year);
+  parts.title = WeekNoteTitle(note);
   parts.week = IsoWeekName(note.iso_year, note.week);
   parts.front_matter = "#+TITLE: " + parts.title + "\n#+DATE: " + parts.date + "\n";
   parts.previous = LinkOrEmpty(note.previous);
   parts.next = LinkOrEmpty(note.next);
-  parts.navigation = Navigation(parts.previous, {}, parts.next);
+  parts.navigation = NoteNavigation(parts.previous, {}, parts.next);
   for (const NoteDay& d : note.days) {
     const PageDay& day = *d.day;
-    parts.events += "* " + Heading(day, NoteDate(d.year, d.month, day.day)) + "\n";
+    parts.events += "* " + NoteDayTitle(day, NoteDate(d.year, d.month, day.day)) + "\n";
     if (d.note) parts.events += OrgNoteLink(*d.note) + "\n";
     for (const std::string& line : day.body) parts.events += line + "\n";
     parts.events += MarkedEvents(d, NoteFormat::kOrg, 2, *note.names);
   }
-  parts.body = Joined(note.body);
+  parts.body = JoinedLines(note.body);
   parts.dated = monday;
   parts.names = note.names;
   return parts;
