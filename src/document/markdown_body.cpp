@@ -236,18 +236,6 @@ HtmlKind HtmlStart(std::string_view text, bool may_be_kind_7) {
   return {};
 }
 
-// The run of fence characters that opens a fenced code block at the start
-// of text: three or more "`" (with no "`" in the rest of the line) or "~".
-std::size_t FenceLength(std::string_view text, char& fence) {
-  if (text.empty() || (text[0] != '`' && text[0] != '~')) return 0;
-  std::size_t n = 0;
-  while (n < text.size() && text[n] == text[0]) ++n;
-  if (n < 3) return 0;
-  if (text[0] == '`' && text.substr(n).find('`') != std::string_view::npos) return 0;
-  fence = text[0];
-  return n;
-}
-
 bool IsThematicBreak(std::string_view text) {
   if (text.empty() || (text[0] != '*' && text[0] != '-' && text[0] != '_')) return false;
   int marks = 0;
@@ -432,7 +420,7 @@ void ReadLine(BlockState& state, std::string_view line) {
       if (!lazy) state.CloseFrom(open);
       return;
     }
-    if (char fence = 0; const std::size_t n = FenceLength(rest, fence)) {
+    if (char fence = 0; const std::size_t n = MarkdownFenceLength(rest, fence)) {
       start(Leaf::kFence);
       state.fence = fence;
       state.fence_length = n;
@@ -481,6 +469,16 @@ std::string MarkdownBodyFault(const std::vector<std::string>& lines) {
         {state.html.opening, state.html.closing});
   }
   return {};
+}
+
+std::size_t MarkdownFenceLength(std::string_view text, char& fence) {
+  if (text.empty() || (text[0] != '`' && text[0] != '~')) return 0;
+  std::size_t n = 0;
+  while (n < text.size() && text[n] == text[0]) ++n;
+  if (n < 3) return 0;
+  if (text[0] == '`' && text.substr(n).find('`') != std::string_view::npos) return 0;
+  fence = text[0];
+  return n;
 }
 
 }  // namespace velm

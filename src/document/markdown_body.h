@@ -15,7 +15,9 @@
 // block tags "source" and "search") the stricter reading is taken.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velm {
@@ -24,5 +26,10 @@ namespace velm {
 // ("they open a code block (```) that they do not close"), or the empty
 // text. Takes time linear in the lines' length.
 std::string MarkdownBodyFault(const std::vector<std::string>& lines);
+
+// Returns the length of the run of fence characters that opens a fenced code
+// block at the very start of text, three or more "`" (with no "`" in the
+// rest of the line) or "~", and sets fence to its character; 0 for none.
+std::size_t MarkdownFenceLength(std::string_view text, char& fence);
 
 }  // namespace velm

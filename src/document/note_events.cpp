@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/event_lines.h"
+#include "document/markdown_body.h"
 #include "document/org_page.h"
 
 namespace velm {
@@ -78,14 +79,7 @@ std::vector<Line> Lines(std::string_view note) {
 std::size_t FenceAt(std::string_view text, char& fence) {
   const std::size_t indent = text.find_first_not_of(' ');
   if (indent == std::string_view::npos || indent > 3) return 0;
-  text.remove_prefix(indent);
-  if (text[0] != '`' && text[0] != '~') return 0;
-  std::size_t n = 0;
-  while (n < text.size() && text[n] == text[0]) ++n;
-  if (n < 3) return 0;
-  if (text[0] == '`' && text.substr(n).find('`') != std::string_view::npos) return 0;
-  fence = text[0];
-  return n;
+  return MarkdownFenceLength(text.substr(indent), fence);
 }
 
 // The name of an org block that a line begins ("#+begin_src emacs-lisp")
