@@ -13,6 +13,7 @@
 
 #include "support/locales.h"
 #include "support/scratch.h"
+#include "support/tab_rows.h"
 #include "support/velm_run.h"
 
 namespace velm {
@@ -24,25 +25,6 @@ using testing::VelmOutcome;
 
 const std::string kCalendar = VELM_SOURCE_DIR "/tests/events/pages/january.ics";
 const std::string kReaders = VELM_SOURCE_DIR "/tests/document/readers/";
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t from = 0;
-  for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1) {
-    fields.push_back(line.substr(from, tab - from));
-  }
-  fields.push_back(line.substr(from));
-  return fields;
-}
-
-std::vector<std::vector<std::string>> Rows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    rows.push_back(Fields(text.substr(start, end - start)));
-  }
-  return rows;
-}
 
 // Runs notes_folder.py on the folder; returns its report, having checked
 // it found no fault in the count of notes expected.
@@ -118,7 +100,7 @@ TEST(NotesReaders, OrgNotesShowTheirEventsInTheAgendaOnTheirDays) {
   std::map<std::string, std::multiset<std::string>> by_day_note, by_week_note;
   std::set<std::string> titled;
   int links = 0;
-  for (const std::vector<std::string>& row : Rows(agenda.out)) {
+  for (const std::vector<std::string>& row : testing::TabRows(agenda.out)) {
     if (row.size() == 3 && row[0] == "title") {
       EXPECT_FALSE(row[2].empty()) << row[1];
       titled.insert(row[1]);

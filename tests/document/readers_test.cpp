@@ -15,6 +15,7 @@
 #include "output/files.h"
 #include "support/locales.h"
 #include "support/scratch.h"
+#include "support/tab_rows.h"
 #include "support/tmux_session.h"
 
 namespace velm {
@@ -85,16 +86,6 @@ struct Reading {
   std::vector<Link> links;
 };
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t from = 0;
-  for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1) {
-    fields.push_back(line.substr(from, tab - from));
-  }
-  fields.push_back(line.substr(from));
-  return fields;
-}
-
 // Reads the file with the reader. A reader that is not installed gives a
 // reading with installed false.
 Reading Read(const Reader& reader, const std::string& path) {
@@ -104,10 +95,7 @@ Reading Read(const Reader& reader, const std::string& path) {
   if (result.status == 77) return reading;
   reading.installed = true;
   EXPECT_EQ(result.status, 0) << reader.name;
-  std::size_t start = 0;
-  for (std::size_t end; (end = result.out.find('\n', start)) != std::string::npos;
-       start = end + 1) {
-    const std::vector<std::string> f = Fields(result.out.substr(start, end - start));
+  for (const std::vector<std::string>& f : testing::TabRows(result.out)) {
     if (f.size() == 3 && f[0] == "H") reading.headings.push_back({std::stoi(f[1]), f[2]});
     if (f.size() == 3 && f[0] == "L") reading.links.push_back({f[1], std::stoi(f[2])});
   }
@@ -389,12 +377,7 @@ TEST(ReadersTest, OrgParsesEveryDayHeadingWithItsDate) {
           testing::RunCommand({"emacs", "--batch", "-Q", "-l",
                                VELM_SOURCE_DIR "/tests/document/readers/org_days.el", path});
       ASSERT_EQ(parsed.status, 0);
-      std::vector<std::vector<std::string>> lines;
-      std::size_t start = 0;
-      for (std::size_t end; (end = parsed.out.find('\n', start)) != std::string::npos;
-           start = end + 1) {
-        lines.push_back(Fields(parsed.out.substr(start, end - start)));
-      }
+      const std::vector<std::vector<std::string>> lines = testing::TabRows(parsed.out);
       std::size_t i = 0;
       for (const Month& month : kMonths) {
         ASSERT_LT(i, lines.size());

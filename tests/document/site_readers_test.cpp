@@ -13,6 +13,7 @@
 
 #include "support/locales.h"
 #include "support/scratch.h"
+#include "support/tab_rows.h"
 #include "support/velm_run.h"
 
 namespace velm {
@@ -39,22 +40,6 @@ bool Installed(const testing::CommandResult& result, const std::string& reader) 
   if (testing::UnderCi()) ADD_FAILURE() << reader << " is not installed";
   std::printf("[  SKIPPED ] %s is not installed (scripts/install-deps test)\n", reader.c_str());
   return false;
-}
-
-std::vector<std::vector<std::string>> Rows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    std::vector<std::string> fields;
-    const std::string line = text.substr(start, end - start);
-    std::size_t from = 0;
-    for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1) {
-      fields.push_back(line.substr(from, tab - from));
-    }
-    fields.push_back(line.substr(from));
-    rows.push_back(fields);
-  }
-  return rows;
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {
@@ -97,7 +82,7 @@ TEST(SiteReadersTest, AttributeAnchorsLandInHugoAndPandoc) {
     ASSERT_EQ(result.status, 0);
     std::vector<std::string> headings;
     std::vector<std::vector<std::string>> links;
-    for (const auto& row : Rows(result.out)) {
+    for (const auto& row : testing::TabRows(result.out)) {
       if (row.size() == 3 && row[0] == "H") headings.push_back(row[2]);
       if (row.size() == 3 && row[0] == "L") links.push_back(row);
     }
@@ -237,7 +222,7 @@ TEST(SiteReadersTest, OrgGridLinksLandAndExportWithoutNumbers) {
         {"emacs", "--batch", "-Q", "-l", VELM_SOURCE_DIR "/tests/document/readers/org_links.el",
          dir / name});
     EXPECT_EQ(run.status, 0);
-    return Rows(run.out);
+    return testing::TabRows(run.out);
   };
   const std::vector<std::vector<std::string>> year = follow("year.org");
   ASSERT_EQ(year.size(), 1 + 365 + 2U);
@@ -282,7 +267,7 @@ TEST(SiteReadersTest, InactiveDayStampsLeaveTheAgendaToTheEvents) {
     ASSERT_EQ(agenda.status, 0);
     // Each entry is a line that starts with the file's category.
     std::vector<std::string> entries;
-    for (const auto& row : Rows(agenda.out)) {
+    for (const auto& row : testing::TabRows(agenda.out)) {
       const std::string line = row[0];
       if (const std::size_t at = line.find("jan:"); at != std::string::npos) {
         std::string entry = line.substr(at + 4);
