@@ -10,3 +10,8 @@ target_link_libraries(velm-probe PRIVATE velm_warnings)
 add_dependencies(module_test velm-probe)
 target_compile_definitions(module_test PRIVATE
   VELM_PROBE_MODULES="${CMAKE_CURRENT_BINARY_DIR}/probe_modules")
+
+# With the C++ runtime linked in, a plain run loads the C library alone.
+if(VELM_STATIC_RUNTIME)
+  target_compile_definitions(loaded_libraries_test PRIVATE VELM_STATIC_RUNTIME=1)
+endif()
