@@ -1,6 +1,7 @@
 #include "document/day_format.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace velm {
 namespace {
@@ -48,15 +49,49 @@ DayFormat DayFormat::Parse(std::string_view format) {
   return parsed;
 }
 
-std::string DayFormat::Render(const PageDay& day, int month, std::int32_t year,
-                              const CalendarNames& names) const {
+namespace {
+
+// The bytes of a rendered day text, kept on the stack while they fit: a day
+// line or heading is made for every day of a long run.
+class DayTextBuffer {
+ public:
+  void Put(std::string_view text) {
+    if (spill_.empty() && size_ + text.size() <= sizeof bytes_) {
+      std::memcpy(bytes_ + size_, text.data(), text.size());
+      size_ += text.size();
+      return;
+    }
+    if (spill_.empty()) spill_.assign(bytes_, size_);
+    spill_ += text;
+  }
+  void Put(std::size_t count, char c) {
+    if (spill_.empty() && size_ + count <= sizeof bytes_) {
+      std::memset(bytes_ + size_, c, count);
+      size_ += count;
+      return;
+    }
+    if (spill_.empty()) spill_.assign(bytes_, size_);
+    spill_.append(count, c);
+  }
+  std::string_view View() const {
+    return spill_.empty() ? std::string_view(bytes_, size_) : std::string_view(spill_);
+  }
+
+ private:
+  char bytes_[120];
+  std::size_t size_ = 0;
+  std::string spill_;  // all the bytes once they outgrow the stack's
+};
+
+}  // namespace
+
+void DayFormat::AppendTo(std::string& out, const PageDay& day, int month, std::int32_t year,
+                         const CalendarNames& names) const {
   const auto m = static_cast<std::size_t>(month - 1);
   const auto w = static_cast<std::size_t>(day.weekday);
-  std::string out;
-  out.reserve(32);
+  DayTextBuffer text;
   // A number in at least width digits (1, 2 or 3), zeros or blanks in
-  // front; none without padding. The formats are compiled: a day line is
-  // written for every day of a long run.
+  // front; none without padding.
   const auto number = [&](int value, const Piece& piece, int width, bool zeros) {
     // A sign stands after the padding blanks and before the padding zeros.
     char digits[16];
@@ -64,30 +99,30 @@ std::string DayFormat::Render(const PageDay& day, int month, std::int32_t year,
     const auto end = std::to_chars(digits, digits + sizeof digits, magnitude);
     const int length = static_cast<int>(end.ptr - digits) + (value < 0 ? 1 : 0);
     const int pad = piece.unpadded ? 0 : width - length;
-    if (pad > 0 && !zeros) out.append(static_cast<std::size_t>(pad), ' ');
-    if (value < 0) out += '-';
-    if (pad > 0 && zeros) out.append(static_cast<std::size_t>(pad), '0');
-    out.append(digits, end.ptr);
+    if (pad > 0 && !zeros) text.Put(static_cast<std::size_t>(pad), ' ');
+    if (value < 0) text.Put("-");
+    if (pad > 0 && zeros) text.Put(static_cast<std::size_t>(pad), '0');
+    text.Put(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
   };
   for (const Piece& piece : pieces_) {
     switch (piece.conversion) {
       case 0:
-        out += piece.text;
+        text.Put(piece.text);
         break;
       case 'A':
-        out += names.day[w];
+        text.Put(names.day[w]);
         break;
       case 'a':
-        out += names.day_abbreviation[w];
+        text.Put(names.day_abbreviation[w]);
         break;
       case 'J':
-        out += names.short_day[w];
+        text.Put(names.short_day[w]);
         break;
       case 'B':
-        out += names.month_in_date[m];
+        text.Put(names.month_in_date[m]);
         break;
       case 'b':
-        out += names.month_abbreviation[m];
+        text.Put(names.month_abbreviation[m]);
         break;
       case 'd':
         number(day.day, piece, 2, true);
@@ -115,6 +150,13 @@ std::string DayFormat::Render(const PageDay& day, int month, std::int32_t year,
         break;
     }
   }
+  out += text.View();
+}
+
+std::string DayFormat::Render(const PageDay& day, int month, std::int32_t year,
+                              const CalendarNames& names) const {
+  std::string out;
+  AppendTo(out, day, month, year, names);
   return out;
 }
 

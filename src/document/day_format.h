@@ -43,6 +43,9 @@ class DayFormat {
   // Returns the text of the day of the month (1..12) in the year.
   std::string Render(const PageDay& day, int month, std::int32_t year,
                      const CalendarNames& names) const;
+  // Appends that text.
+  void AppendTo(std::string& out, const PageDay& day, int month, std::int32_t year,
+                const CalendarNames& names) const;
 
   // A run of literal text, or one conversion. Two runs of literal text never
   // follow each other.

@@ -17,68 +17,79 @@ namespace {
 // any Markdown reader sees it, so it is written as a character reference.
 constexpr std::string_view kBackslashed = "\\`*_[]}#!>";
 
-// True for the bytes EscapeMarkdownText changes: those, the ones written as
-// character references, and "-" and "." (after another of their kind).
-constexpr std::array<bool, 256> kEscaped = [] {
-  std::array<bool, 256> escaped{};
+// What AppendEscaped does with a byte: appends it as it is, escapes it (the
+// backslashed ones, those written as character references, and "-" and "."
+// after another of their kind), or with collapse folds it into one blank.
+enum ByteKind : unsigned char { kPlain, kMarkup, kBlank };
+constexpr std::array<ByteKind, 256> kByteKinds = [] {
+  std::array<ByteKind, 256> kinds{};
   for (const std::string_view set : {kBackslashed, std::string_view("<&~^$@{-.")}) {
-    for (const char c : set) escaped[static_cast<unsigned char>(c)] = true;
+    for (const char c : set) kinds[static_cast<unsigned char>(c)] = kMarkup;
   }
-  return escaped;
+  kinds[' '] = kBlank;
+  kinds['\t'] = kBlank;
+  return kinds;
 }();
+
+ByteKind KindOf(char c) { return kByteKinds[static_cast<unsigned char>(c)]; }
 
 // Appends the text with every character that could start markup escaped.
 // With collapse, its runs of blanks and tabs are one blank first, none at
 // either end (CollapseBlanks), in the same pass. Returns false when it
 // appended nothing.
 bool AppendEscaped(std::string& out, std::string_view text, bool collapse = false) {
+  using namespace std::string_view_literals;
+  const char* const p = text.data();
+  const std::size_t n = text.size();
   const std::size_t start = out.size();
-  char previous = 0;
-  bool blank = false;     // a blank is due before the next character
   std::size_t plain = 0;  // the start of the run of bytes that need no escape
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (collapse && (c == ' ' || c == '\t')) {
-      out.append(text.data() + plain, i - plain);
-      plain = i + 1;
-      blank = out.size() > start;
-      previous = ' ';
+  for (std::size_t i = 0; i < n; ++i) {
+    const ByteKind kind = KindOf(p[i]);
+    if (kind == kPlain) continue;
+    if (kind == kBlank) {
+      if (!collapse) continue;
+      // One blank between two other characters stays as it is.
+      if (p[i] == ' ' && i > 0 && i + 1 < n && KindOf(p[i - 1]) != kBlank &&
+          KindOf(p[i + 1]) != kBlank) {
+        continue;
+      }
+      out.append(p + plain, i - plain);
+      std::size_t next = i + 1;
+      while (next < n && KindOf(p[next]) == kBlank) ++next;
+      if (next < n && out.size() > start) out += ' ';
+      plain = next;
+      i = next - 1;
       continue;
     }
-    if (blank) {
-      out += ' ';
-      blank = false;
-    }
-    const char before = previous;
-    previous = c;
-    if (!kEscaped[static_cast<unsigned char>(c)]) continue;
-    out.append(text.data() + plain, i - plain);
+    const char c = p[i];
+    out.append(p + plain, i - plain);
     plain = i + 1;
     switch (c) {
       case '<':
-        out += "&lt;";
+        out += "&lt;"sv;
         break;
       case '&':
-        out += "&amp;";
+        out += "&amp;"sv;
         break;
       case '~':  // strikethrough, pandoc's subscript
-        out += "&#126;";
+        out += "&#126;"sv;
         break;
       case '^':  // pandoc's superscript
-        out += "&#94;";
+        out += "&#94;"sv;
         break;
       case '$':  // pandoc's TeX math
-        out += "&#36;";
+        out += "&#36;"sv;
         break;
       case '@':  // pandoc's citations
-        out += "&#64;";
+        out += "&#64;"sv;
         break;
       case '{':  // Liquid's tags; pandoc's and kramdown's attributes
-        out += "&#123;";
+        out += "&#123;"sv;
         break;
       case '-':  // "--" and "..." are dashes and an ellipsis to pandoc
       case '.':
-        if (before == c) out += '\\';
+        // A blank or tab before it, folded or not, is no "-" or ".".
+        if (i > 0 && p[i - 1] == c) out += '\\';
         out += c;
         break;
       default:
@@ -86,7 +97,7 @@ bool AppendEscaped(std::string& out, std::string_view text, bool collapse = fals
         out += c;
     }
   }
-  out.append(text.data() + plain, text.size() - plain);
+  out.append(p + plain, n - plain);
   return out.size() > start;
 }
 
@@ -139,68 +150,73 @@ std::string MonthAnchor(std::int32_t year, int month) {
 }
 
 void WriteMarkdownPage(Runtime& rt, const MonthPage& page, Anchors anchors) {
+  using namespace std::string_view_literals;
   std::string out;
-  out.reserve(4096);
-  out += "# ";
+  out.reserve(8192);
+  out += "# "sv;
   AppendEscaped(out, MonthTitle(page));
-  out += "\n\n";
+  out += "\n\n"sv;
 
   // Each day number is a reference link, labelled with the day's date; the
-  // labels' definitions follow the table. The dates of a page share all
-  // but their last two characters.
+  // labels' definitions follow the table. The texts with a day's date are
+  // made once for the page.
   std::string date;
   AppendDate(date, page.year, page.month, 1);
-  const std::string_view month_part = std::string_view(date).substr(0, date.size() - 2);
-  const auto append_date = [&](int day) {
-    out += month_part;
-    out += static_cast<char>('0' + day / 10);
-    out += static_cast<char>('0' + day % 10);
-  };
+  DayText cell_end;  // after the number: "][2000-01-01]"
+  cell_end.Add("]["sv);
+  cell_end.AddDate(date);
+  cell_end.Add("]"sv);
+  DayText definition;  // "[2000-01-01]: #Day-2000-01-01"
+  definition.Add("["sv);
+  definition.AddDate(date);
+  definition.Add("]: #Day-"sv);
+  definition.AddDate(date);
+  definition.Add("\n"sv);
+  DayText heading_start;  // "\n## ", and with HTML anchors the anchor
+  heading_start.Add("\n## "sv);
+  if (anchors == Anchors::kHtml) {
+    heading_start.Add("<a id=\"Day-"sv);
+    heading_start.AddDate(date);
+    heading_start.Add("\"></a>"sv);
+  }
+  DayText heading_end;  // with attributes " {#Day-2000-01-01}"; the LF
+  if (anchors == Anchors::kAttributes) {
+    heading_end.Add(" {#Day-"sv);
+    heading_end.AddDate(date);
+    heading_end.Add("}"sv);
+  }
+  heading_end.Add("\n"sv);
+  DayText bare_date;
+  bare_date.AddDate(date);
+  std::string heading;  // a day's heading when the page has a heading format
+
   const auto cell_width = [&](const PageDay& day) { return CellWidth(day, date.size()); };
   const std::vector<int> widths = GridWidths(page, 1, cell_width);
   AppendGridHeader(out, page, widths);
   out += '|';
   for (const int width : widths) {
     out.append(static_cast<std::size_t>(width + 1), '-');
-    out += ":|";
+    out += ":|"sv;
   }
   out += '\n';
   for (const PageRow& row : page.rows) {
     AppendGridRow(out, page, row, widths, cell_width, [&](std::string& to, const PageDay& day) {
       // A day with events is bold.
-      if (!day.events.empty()) to += "**";
+      if (!day.events.empty()) to += "**"sv;
       to += '[';
-      AppendNumber(to, day.day);
-      to += "][";
-      append_date(day.day);
-      to += ']';
-      if (!day.events.empty()) to += "**";
+      AppendDayNumber(to, day.day);
+      to += cell_end.For(day.day);
+      if (!day.events.empty()) to += "**"sv;
     });
   }
   if (!page.days.empty()) out += '\n';
-  for (const PageDay& day : page.days) {
-    out += '[';
-    append_date(day.day);
-    out += "]: #Day-";
-    append_date(day.day);
-    out += '\n';
-  }
+  for (const PageDay& day : page.days) out += definition.For(day.day);
 
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
-    out += "\n## ";
-    if (anchors == Anchors::kHtml) {
-      out += "<a id=\"Day-";
-      append_date(day.day);
-      out += "\"></a>";
-    }
-    if (!AppendEscaped(out, day.heading, true)) append_date(day.day);
-    if (anchors == Anchors::kAttributes) {
-      out += " {#Day-";
-      append_date(day.day);
-      out += '}';
-    }
-    out += '\n';
+    out += heading_start.For(day.day);
+    if (!AppendEscaped(out, DayHeading(page, day, heading), true)) out += bare_date.For(day.day);
+    out += heading_end.For(day.day);
     if (const std::string week = WeekLine(page, i); !week.empty()) {
       out += '\n';
       out += week;
@@ -214,7 +230,7 @@ void WriteMarkdownPage(Runtime& rt, const MonthPage& page, Anchors anchors) {
       }
       // An HTML comment of its own ends the list, which the body's first
       // item or indented line would otherwise continue.
-      if (BodyJoinsEventList(day.body)) out += "\n<!-- -->\n";
+      if (BodyJoinsEventList(day.body)) out += "\n<!-- -->\n"sv;
     }
     if (!day.body.empty()) {
       out += '\n';

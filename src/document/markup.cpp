@@ -1,6 +1,7 @@
 #include "document/markup.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "output/print.h"
 
@@ -22,14 +23,36 @@ void FlushPart(Runtime& rt, std::string& out) {
   out.clear();
 }
 
-void AppendCollapsedBlanks(std::string& out, std::string_view text) {
-  // Most texts have nothing to collapse: no tab, no blank at either end or
-  // after another. They are appended whole.
-  bool plain_text = text.empty() || (text.front() != ' ' && text.back() != ' ');
-  for (std::size_t i = 1; plain_text && i < text.size(); ++i) {
-    plain_text = text[i] != '\t' && (text[i] != ' ' || text[i - 1] != ' ');
+std::string_view DayHeading(const MonthPage& page, const PageDay& day, std::string& scratch) {
+  if (page.heading_format == nullptr) return day.heading;
+  scratch.clear();
+  page.heading_format->AppendTo(scratch, day, page.month, page.year, *page.names);
+  return scratch;
+}
+
+namespace {
+
+// True when the text has nothing to collapse: no tab, no blank at either end
+// or after another, as most headings are.
+bool OnOneLine(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.front() == ' ' || text.back() == ' ') return false;
+  const char* const begin = text.data();
+  const std::size_t n = text.size();
+  if (std::memchr(begin, '\t', n) != nullptr) return false;
+  // No blank is the last byte: each has one after it.
+  for (auto* blank = static_cast<const char*>(std::memchr(begin, ' ', n)); blank != nullptr;
+       blank = static_cast<const char*>(
+           std::memchr(blank + 1, ' ', n - static_cast<std::size_t>(blank + 1 - begin)))) {
+    if (blank[1] == ' ') return false;
   }
-  if (plain_text && (text.empty() || text.front() != '\t')) {
+  return true;
+}
+
+}  // namespace
+
+void AppendCollapsedBlanks(std::string& out, std::string_view text) {
+  if (OnOneLine(text)) {
     out += text;
     return;
   }

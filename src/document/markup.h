@@ -65,6 +65,10 @@ void FlushLongPart(Runtime& rt, std::string& out);
 // errors.
 void FlushPart(Runtime& rt, std::string& out);
 
+// Returns the day's heading: its own, or the text the page's heading format
+// gives it (MonthPage::heading_format), made in scratch.
+std::string_view DayHeading(const MonthPage& page, const PageDay& day, std::string& scratch);
+
 // Appends the text with its blanks collapsed, as CollapseBlanks returns it.
 void AppendCollapsedBlanks(std::string& out, std::string_view text);
 
@@ -74,6 +78,37 @@ void AppendDate(std::string& out, std::int32_t year, int month, int day);
 
 // Appends the number in decimal.
 void AppendNumber(std::string& out, std::int64_t value);
+
+// Appends a day of the month, 1..31, in decimal.
+inline void AppendDayNumber(std::string& out, int day) {
+  if (day >= 10) out += static_cast<char>('0' + day / 10);
+  out += static_cast<char>('0' + day % 10);
+}
+
+// A text that holds a page's date ("2000-01-01", AppendDate) in one or two
+// places, its day rewritten for each day: the dates of a page share all but
+// their last two characters, and a page writes a few such texts a day.
+class DayText {
+ public:
+  void Add(std::string_view text) { text_ += text; }
+  void AddDate(std::string_view date) {
+    text_ += date;
+    day_at_[dates_++ % 2] = text_.size() - 2;
+  }
+  // Returns the text with the day's date, valid until the next call.
+  std::string_view For(int day) {
+    for (std::size_t i = 0; i < dates_ && i < 2; ++i) {
+      text_[day_at_[i]] = static_cast<char>('0' + day / 10);
+      text_[day_at_[i] + 1] = static_cast<char>('0' + day % 10);
+    }
+    return text_;
+  }
+
+ private:
+  std::string text_;
+  std::size_t day_at_[2] = {0, 0};
+  std::size_t dates_ = 0;
+};
 
 // Appends blanks up to width display columns, then the text (PadLeft).
 void AppendPadded(std::string& out, std::string_view text, int width);

@@ -14,25 +14,33 @@ namespace {
 // The characters a timestamp's day name cannot hold.
 constexpr std::string_view kNotInDayName = "0123456789 -+]>\r\n";
 
-}  // namespace
+// Returns the name a timestamp gives the weekday (0 = Sunday): the names'
+// abbreviation, or the English one where that is empty or could not be read
+// back from a timestamp.
+std::string_view StampDayName(const CalendarNames& names, int weekday) {
+  const auto w = static_cast<std::size_t>(weekday);
+  const std::string_view name = names.day_abbreviation[w];
+  if (name.empty() || name.find_first_of(kNotInDayName) != std::string::npos) {
+    return EnglishNames().day_abbreviation[w];
+  }
+  return name;
+}
 
-namespace {
+// True for the years a timestamp can be written for.
+bool StampYear(std::int32_t year) {
+  constexpr std::int32_t kLastYear = 9999;
+  return year >= 0 && year <= kLastYear;
+}
 
 // Appends the day's timestamp, "<2000-01-01 Sat>" or "[2000-01-01 Sat]";
 // nothing for a year outside 0..9999. Returns false when it appended nothing.
 bool AppendTimestamp(std::string& out, const PageDay& day, int month, std::int32_t year,
                      const CalendarNames& names, bool active) {
-  constexpr std::int32_t kLastYear = 9999;
-  if (year < 0 || year > kLastYear) return false;
-  const auto w = static_cast<std::size_t>(day.weekday);
-  std::string_view name = names.day_abbreviation[w];
-  if (name.empty() || name.find_first_of(kNotInDayName) != std::string::npos) {
-    name = EnglishNames().day_abbreviation[w];
-  }
+  if (!StampYear(year)) return false;
   out += active ? '<' : '[';
   AppendDate(out, year, month, day.day);
   out += ' ';
-  out += name;
+  out += StampDayName(names, day.weekday);
   out += active ? '>' : ']';
   return true;
 }
@@ -47,27 +55,41 @@ std::string OrgTimestamp(const PageDay& day, int month, std::int32_t year,
 }
 
 void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
+  using namespace std::string_view_literals;
   const CalendarNames& names = *page.names;
   std::string out;
-  out.reserve(4096);
+  out.reserve(8192);
   if (!form.grid_links) {
-    out += "#+OPTIONS: toc:nil\n";
+    out += "#+OPTIONS: toc:nil\n"sv;
   } else if (form.starts_file) {
-    out += "#+OPTIONS: toc:nil num:nil\n";
+    out += "#+OPTIONS: toc:nil num:nil\n"sv;
   }
-  out += "* ";
+  out += "* "sv;
   out += MonthTitle(page);
-  out += "\n\n";
+  out += "\n\n"sv;
 
-  // The dates of a page share all but their last two characters.
+  // The texts with a day's date are made once for the page.
   std::string date;
   AppendDate(date, page.year, page.month, 1);
-  const std::string_view month_part = std::string_view(date).substr(0, date.size() - 2);
-  const auto append_date = [&](std::string& to, int day) {
-    to += month_part;
-    to += static_cast<char>('0' + day / 10);
-    to += static_cast<char>('0' + day % 10);
-  };
+  DayText link_start;  // "[[#Day-2000-01-01]["
+  link_start.Add("[[#Day-"sv);
+  link_start.AddDate(date);
+  link_start.Add("]["sv);
+  DayText custom_id;  // the heading's properties with grid links
+  custom_id.Add(":PROPERTIES:\n:CUSTOM_ID: Day-"sv);
+  custom_id.AddDate(date);
+  custom_id.Add("\n:END:\n"sv);
+  // The heading's timestamp, " <2000-01-01 Sat>", its weekday's name put in
+  // for each day; the events' timestamps are active whatever the day's is.
+  const bool stamped = StampYear(page.year);
+  const bool active = !form.inactive_day_stamps;
+  DayText stamp_start;  // " <2000-01-01 "
+  stamp_start.Add(active ? " <"sv : " ["sv);
+  stamp_start.AddDate(date);
+  stamp_start.Add(" "sv);
+  const std::string_view stamp_end = active ? ">\n"sv : "]\n"sv;
+  std::string heading;  // a day's heading when the page has a heading format
+
   // A day's cell: its number, or with grid links a link to its heading
   // ("[[#Day-2000-01-01][1]]"); bold on a day with events.
   const auto cell_width = [&](const PageDay& day) {
@@ -77,13 +99,9 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
   };
   const auto append_cell = [&](std::string& to, const PageDay& day) {
     if (!day.events.empty()) to += '*';
-    if (form.grid_links) {
-      to += "[[#Day-";
-      append_date(to, day.day);
-      to += "][";
-    }
-    AppendNumber(to, day.day);
-    if (form.grid_links) to += "]]";
+    if (form.grid_links) to += link_start.For(day.day);
+    AppendDayNumber(to, day.day);
+    if (form.grid_links) to += "]]"sv;
     if (!day.events.empty()) to += '*';
   };
   // The cookie row stands under the header rule; its cells count for the
@@ -97,12 +115,12 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
     if (c > 0) out += '+';
     out.append(static_cast<std::size_t>(widths[c] + 2), '-');
   }
-  out += "|\n";
+  out += "|\n"sv;
   out += '|';
   for (const int width : widths) {
     out += ' ';
     AppendPadded(out, kRightCookie, width);
-    out += " |";
+    out += " |"sv;
   }
   out += '\n';
   for (const PageRow& row : page.rows) AppendGridRow(out, page, row, widths, cell_width, append_cell);
@@ -110,19 +128,16 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
 
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
-    out += "** ";
-    AppendCollapsedBlanks(out, day.heading);
-    // The events' timestamps are active whatever the day's is.
-    out += ' ';
-    if (!AppendTimestamp(out, day, page.month, page.year, names, !form.inactive_day_stamps)) {
-      out.pop_back();
+    out += "** "sv;
+    AppendCollapsedBlanks(out, DayHeading(page, day, heading));
+    if (stamped) {
+      out += stamp_start.For(day.day);
+      out += StampDayName(names, day.weekday);
+      out += stamp_end;
+    } else {
+      out += '\n';
     }
-    out += '\n';
-    if (form.grid_links) {
-      out += ":PROPERTIES:\n:CUSTOM_ID: Day-";
-      append_date(out, day.day);
-      out += "\n:END:\n";
-    }
+    if (form.grid_links) out += custom_id.For(day.day);
     if (const std::string week = WeekLine(page, i); !week.empty()) {
       out += week;
       out += '\n';
@@ -136,13 +151,13 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
     const std::string stamp =
         day.events.empty() ? std::string() : OrgTimestamp(day, page.month, page.year, names);
     for (const DayEvent& event : day.events) {
-      out += "*** ";
+      out += "*** "sv;
       out += OrgEventHeading(event, stamp);
       out += '\n';
       if (const std::string location = OrgLocation(event.location); !location.empty()) {
-        out += ":PROPERTIES:\n:LOCATION: ";
+        out += ":PROPERTIES:\n:LOCATION: "sv;
         out += location;
-        out += "\n:END:\n";
+        out += "\n:END:\n"sv;
       }
     }
     FlushLongPart(rt, out);

@@ -28,6 +28,8 @@
 
 namespace velm {
 
+class DayFormat;
+
 // The first column of the grid.
 enum class WeekStart { kSunday, kMonday };
 
@@ -86,6 +88,10 @@ struct MonthPage {
   std::string title;
   // velm's words on the page, in English or the locale's language.
   PageWords words;
+  // When set, the days' headings are left empty: each is this format's text
+  // of its day (DayHeading in markup.h), made as the page is written, so
+  // that a long run keeps no text a day.
+  const DayFormat* heading_format = nullptr;
 };
 
 // Returns the page's title as markdown, org and the planner write it: the

@@ -45,7 +45,7 @@ std::string PageOptionsFault(const PageOptions& options) {
   return {};
 }
 
-MonthPage BuildPage(float month, float year, const PageOptions& options) {
+MonthPage BuildPage(float month, float year, const PageOptions& options, Headings headings) {
   MonthPage page = BuildMonthPage(month, year, options.week_start);
   const bool text = options.format == PageFormat::kText;
   page.names = options.names ? &*options.names : (text ? &TextNames() : &EnglishNames());
@@ -60,12 +60,18 @@ MonthPage BuildPage(float month, float year, const PageOptions& options) {
   }
   static const DayFormat kMarkup = DayFormat::Parse(kMarkupDayFormat);
   const DayFormat* format = options.day ? &*options.day : (text ? nullptr : &kMarkup);
+  if (headings == Headings::kByWriter && !text && !locale_headings) {
+    page.heading_format = format;
+  }
   for (PageDay& day : JournalDays(page)) {
-    if (locale_headings) {
+    if (page.heading_format != nullptr) {
+      // Made as the page is written.
+    } else if (locale_headings) {
       day.heading = options.dates->FullDate(page.year, page.month, day.day);
+    } else if (format != nullptr) {
+      format->AppendTo(day.heading, day, page.month, page.year, *page.names);
     } else {
-      day.heading = format != nullptr ? format->Render(day, page.month, page.year, *page.names)
-                                      : TextDayLine(day, *page.names);
+      day.heading = TextDayLine(day, *page.names);
     }
     day.body = options.body;
   }
@@ -121,7 +127,7 @@ PreparedMonth PageWriter::Prepare(float month, float year) const {
     return PageOfAlways{std::string(MonthName(RoundToInteger(Widen(month)))),
                         FirstWeekday(month, year), DaysInMonth(month, year), year};
   }
-  return BuildPage(month, year, options_);
+  return BuildPage(month, year, options_, Headings::kByWriter);
 }
 
 void PageWriter::Write(Runtime& rt, const PreparedMonth& month) {

@@ -51,8 +51,12 @@ std::string PageOptionsFault(const PageOptions& options);
 // options: their names (velm's for the text layout, English for markdown
 // and org, or a locale's), each day's line or heading from their day format
 // (or the format's own) and their body lines. The page points into the
-// options, which must outlive it. Raises as BuildMonthPage does.
-MonthPage BuildPage(float month, float year, const PageOptions& options);
+// options, which must outlive it. With Headings::kByWriter the markdown and
+// org headings made from a day format are left to the writer
+// (MonthPage::heading_format). Raises as BuildMonthPage does.
+enum class Headings { kKept, kByWriter };
+MonthPage BuildPage(float month, float year, const PageOptions& options,
+                    Headings headings = Headings::kKept);
 
 class PageWriter {
  public:
