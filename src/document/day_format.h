@@ -43,9 +43,28 @@ class DayFormat {
   // Returns the text of the day of the month (1..12) in the year.
   std::string Render(const PageDay& day, int month, std::int32_t year,
                      const CalendarNames& names) const;
-  // Appends that text.
+  // Appends that text; most_bytes is MostBytes(names).
   void AppendTo(std::string& out, const PageDay& day, int month, std::int32_t year,
-                const CalendarNames& names) const;
+                const CalendarNames& names, std::size_t most_bytes) const;
+
+  // True when the text of every day is sure to be on one line as
+  // CollapseBlanks makes it: no tab, no blank at either end or after
+  // another, whatever the day.
+  bool OnOneLine(const CalendarNames& names) const;
+
+  // Returns the most bytes a day's text can have with the names.
+  std::size_t MostBytes(const CalendarNames& names) const;
+
+  // Writes that text at to, which has room for MostBytes(names); returns
+  // its end.
+  char* Write(char* to, const PageDay& day, int month, std::int32_t year,
+              const CalendarNames& names) const;
+
+  // Returns the format for the days of one month: the conversions that
+  // depend on the month and year alone (%B %b %m %Y) are text in it, so
+  // that each day has only its own parts to make. Renders a day of that
+  // month as this format does.
+  DayFormat ForMonth(int month, std::int32_t year, const CalendarNames& names) const;
 
   // A run of literal text, or one conversion. Two runs of literal text never
   // follow each other.

@@ -21,17 +21,20 @@ constexpr std::string_view kBackslashed = "\\`*_[]}#!>";
 // backslashed ones, those written as character references, and "-" and "."
 // after another of their kind), or with collapse folds it into one blank.
 enum ByteKind : unsigned char { kPlain, kMarkup, kBlank };
-constexpr std::array<ByteKind, 256> kByteKinds = [] {
-  std::array<ByteKind, 256> kinds{};
+using ByteKinds = std::array<ByteKind, 256>;
+constexpr ByteKinds MakeByteKinds(bool collapse) {
+  ByteKinds kinds{};
   for (const std::string_view set : {kBackslashed, std::string_view("<&~^$@{-.")}) {
     for (const char c : set) kinds[static_cast<unsigned char>(c)] = kMarkup;
   }
-  kinds[' '] = kBlank;
-  kinds['\t'] = kBlank;
+  if (collapse) {
+    kinds[' '] = kBlank;
+    kinds['\t'] = kBlank;
+  }
   return kinds;
-}();
-
-ByteKind KindOf(char c) { return kByteKinds[static_cast<unsigned char>(c)]; }
+}
+constexpr ByteKinds kEscaping = MakeByteKinds(false);
+constexpr ByteKinds kCollapsing = MakeByteKinds(true);
 
 // Appends the text with every character that could start markup escaped.
 // With collapse, its runs of blanks and tabs are one blank first, none at
@@ -42,20 +45,21 @@ bool AppendEscaped(std::string& out, std::string_view text, bool collapse = fals
   const char* const p = text.data();
   const std::size_t n = text.size();
   const std::size_t start = out.size();
+  const ByteKinds& kinds = collapse ? kCollapsing : kEscaping;
+  const auto kind_of = [&](char c) { return kinds[static_cast<unsigned char>(c)]; };
   std::size_t plain = 0;  // the start of the run of bytes that need no escape
   for (std::size_t i = 0; i < n; ++i) {
-    const ByteKind kind = KindOf(p[i]);
+    const ByteKind kind = kind_of(p[i]);
     if (kind == kPlain) continue;
     if (kind == kBlank) {
-      if (!collapse) continue;
       // One blank between two other characters stays as it is.
-      if (p[i] == ' ' && i > 0 && i + 1 < n && KindOf(p[i - 1]) != kBlank &&
-          KindOf(p[i + 1]) != kBlank) {
+      if (p[i] == ' ' && i > 0 && i + 1 < n && kind_of(p[i - 1]) != kBlank &&
+          kind_of(p[i + 1]) != kBlank) {
         continue;
       }
       out.append(p + plain, i - plain);
       std::size_t next = i + 1;
-      while (next < n && KindOf(p[next]) == kBlank) ++next;
+      while (next < n && kind_of(p[next]) == kBlank) ++next;
       if (next < n && out.size() > start) out += ' ';
       plain = next;
       i = next - 1;
@@ -188,7 +192,7 @@ void WriteMarkdownPage(Runtime& rt, const MonthPage& page, Anchors anchors) {
   heading_end.Add("\n"sv);
   DayText bare_date;
   bare_date.AddDate(date);
-  std::string heading;  // a day's heading when the page has a heading format
+  DayHeadings headings(page);
 
   const auto cell_width = [&](const PageDay& day) { return CellWidth(day, date.size()); };
   const std::vector<int> widths = GridWidths(page, 1, cell_width);
@@ -215,7 +219,7 @@ void WriteMarkdownPage(Runtime& rt, const MonthPage& page, Anchors anchors) {
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
     out += heading_start.For(day.day);
-    if (!AppendEscaped(out, DayHeading(page, day, heading), true)) out += bare_date.For(day.day);
+    if (!AppendEscaped(out, headings.Of(day), !headings.on_one_line())) out += bare_date.For(day.day);
     out += heading_end.For(day.day);
     if (const std::string week = WeekLine(page, i); !week.empty()) {
       out += '\n';

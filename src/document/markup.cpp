@@ -23,13 +23,6 @@ void FlushPart(Runtime& rt, std::string& out) {
   out.clear();
 }
 
-std::string_view DayHeading(const MonthPage& page, const PageDay& day, std::string& scratch) {
-  if (page.heading_format == nullptr) return day.heading;
-  scratch.clear();
-  page.heading_format->AppendTo(scratch, day, page.month, page.year, *page.names);
-  return scratch;
-}
-
 namespace {
 
 // True when the text has nothing to collapse: no tab, no blank at either end
@@ -73,6 +66,36 @@ void AppendCollapsedBlanks(std::string& out, std::string_view text) {
     blank = out.size() > start;
   }
   out.append(text.data() + plain, text.size() - plain);
+}
+
+DayHeadings::DayHeadings(const MonthPage& page) : page_(page) {
+  if (page.heading_format != nullptr) {
+    format_ = page.heading_format->ForMonth(page.month, page.year, *page.names);
+    most_bytes_ = format_.MostBytes(*page.names);
+    on_one_line_ = format_.OnOneLine(*page.names);
+  }
+}
+
+std::string_view DayHeadings::Of(const PageDay& day) {
+  if (page_.heading_format == nullptr) return day.heading;
+  text_.clear();
+  format_.AppendTo(text_, day, page_.month, page_.year, *page_.names, most_bytes_);
+  return text_;
+}
+
+void DayHeadings::AppendCollapsed(std::string& out, const PageDay& day) {
+  if (page_.heading_format == nullptr) {
+    AppendCollapsedBlanks(out, day.heading);
+    return;
+  }
+  // Made in place, and made again with its blanks collapsed when it has
+  // some to collapse.
+  const std::size_t at = out.size();
+  format_.AppendTo(out, day, page_.month, page_.year, *page_.names, most_bytes_);
+  if (on_one_line_ || OnOneLine(std::string_view(out).substr(at))) return;
+  text_.assign(out, at);
+  out.resize(at);
+  AppendCollapsedBlanks(out, text_);
 }
 
 void AppendNumber(std::string& out, std::int64_t value) {

@@ -65,9 +65,25 @@ void FlushLongPart(Runtime& rt, std::string& out);
 // errors.
 void FlushPart(Runtime& rt, std::string& out);
 
-// Returns the day's heading: its own, or the text the page's heading format
-// gives it (MonthPage::heading_format), made in scratch.
-std::string_view DayHeading(const MonthPage& page, const PageDay& day, std::string& scratch);
+// The days' headings of a page: their own, or the texts the page's heading
+// format gives them (MonthPage::heading_format), made one at a time.
+class DayHeadings {
+ public:
+  explicit DayHeadings(const MonthPage& page);
+  // Returns the day's heading, valid until the next call.
+  std::string_view Of(const PageDay& day);
+  // Appends the day's heading with its blanks collapsed (CollapseBlanks).
+  void AppendCollapsed(std::string& out, const PageDay& day);
+  // True when every heading is on one line as CollapseBlanks makes it.
+  bool on_one_line() const { return on_one_line_; }
+
+ private:
+  const MonthPage& page_;
+  DayFormat format_;  // the heading format for the page's month
+  std::size_t most_bytes_ = 0;
+  bool on_one_line_ = false;  // DayFormat::OnOneLine
+  std::string text_;
+};
 
 // Appends the text with its blanks collapsed, as CollapseBlanks returns it.
 void AppendCollapsedBlanks(std::string& out, std::string_view text);

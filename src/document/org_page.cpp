@@ -1,5 +1,6 @@
 #include "document/org_page.h"
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -83,12 +84,17 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
   // for each day; the events' timestamps are active whatever the day's is.
   const bool stamped = StampYear(page.year);
   const bool active = !form.inactive_day_stamps;
-  DayText stamp_start;  // " <2000-01-01 "
+  DayText stamp_start;  // " <2000-01-01"
   stamp_start.Add(active ? " <"sv : " ["sv);
   stamp_start.AddDate(date);
-  stamp_start.Add(" "sv);
-  const std::string_view stamp_end = active ? ">\n"sv : "]\n"sv;
-  std::string heading;  // a day's heading when the page has a heading format
+  std::array<std::string, 7> stamp_ends;  // by weekday: " Sat>" and the LF
+  for (int w = 0; w < 7; ++w) {
+    std::string& end = stamp_ends[static_cast<std::size_t>(w)];
+    end += ' ';
+    end += StampDayName(names, w);
+    end += active ? ">\n"sv : "]\n"sv;
+  }
+  DayHeadings headings(page);
 
   // A day's cell: its number, or with grid links a link to its heading
   // ("[[#Day-2000-01-01][1]]"); bold on a day with events.
@@ -129,11 +135,10 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
     out += "** "sv;
-    AppendCollapsedBlanks(out, DayHeading(page, day, heading));
+    headings.AppendCollapsed(out, day);
     if (stamped) {
       out += stamp_start.For(day.day);
-      out += StampDayName(names, day.weekday);
-      out += stamp_end;
+      out += stamp_ends[static_cast<std::size_t>(day.weekday)];
     } else {
       out += '\n';
     }

@@ -63,13 +63,14 @@ MonthPage BuildPage(float month, float year, const PageOptions& options, Heading
   if (headings == Headings::kByWriter && !text && !locale_headings) {
     page.heading_format = format;
   }
+  const std::size_t most_bytes = format != nullptr ? format->MostBytes(*page.names) : 0;
   for (PageDay& day : JournalDays(page)) {
     if (page.heading_format != nullptr) {
       // Made as the page is written.
     } else if (locale_headings) {
       day.heading = options.dates->FullDate(page.year, page.month, day.day);
     } else if (format != nullptr) {
-      format->AppendTo(day.heading, day, page.month, page.year, *page.names);
+      format->AppendTo(day.heading, day, page.month, page.year, *page.names, most_bytes);
     } else {
       day.heading = TextDayLine(day, *page.names);
     }
