@@ -1,5 +1,6 @@
 #include "document/org_page.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -55,47 +56,17 @@ std::string OrgTimestamp(const PageDay& day, int month, std::int32_t year,
   return stamp;
 }
 
-void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
-  using namespace std::string_view_literals;
-  const CalendarNames& names = *page.names;
-  std::string out;
-  out.reserve(8192);
-  if (!form.grid_links) {
-    out += "#+OPTIONS: toc:nil\n"sv;
-  } else if (form.starts_file) {
-    out += "#+OPTIONS: toc:nil num:nil\n"sv;
-  }
-  out += "* "sv;
-  out += MonthTitle(page);
-  out += "\n\n"sv;
+namespace {
 
-  // The texts with a day's date are made once for the page.
-  std::string date;
-  AppendDate(date, page.year, page.month, 1);
+// Appends the page's grid: the header, the rule, the cookie row and a row a
+// week. date is the page's first day's (AppendDate).
+void AppendOrgGrid(std::string& out, const MonthPage& page, const OrgForm& form,
+                   std::string_view date) {
+  using namespace std::string_view_literals;
   DayText link_start;  // "[[#Day-2000-01-01]["
   link_start.Add("[[#Day-"sv);
   link_start.AddDate(date);
   link_start.Add("]["sv);
-  DayText custom_id;  // the heading's properties with grid links
-  custom_id.Add(":PROPERTIES:\n:CUSTOM_ID: Day-"sv);
-  custom_id.AddDate(date);
-  custom_id.Add("\n:END:\n"sv);
-  // The heading's timestamp, " <2000-01-01 Sat>", its weekday's name put in
-  // for each day; the events' timestamps are active whatever the day's is.
-  const bool stamped = StampYear(page.year);
-  const bool active = !form.inactive_day_stamps;
-  DayText stamp_start;  // " <2000-01-01"
-  stamp_start.Add(active ? " <"sv : " ["sv);
-  stamp_start.AddDate(date);
-  std::array<std::string, 7> stamp_ends;  // by weekday: " Sat>" and the LF
-  for (int w = 0; w < 7; ++w) {
-    std::string& end = stamp_ends[static_cast<std::size_t>(w)];
-    end += ' ';
-    end += StampDayName(names, w);
-    end += active ? ">\n"sv : "]\n"sv;
-  }
-  DayHeadings headings(page);
-
   // A day's cell: its number, or with grid links a link to its heading
   // ("[[#Day-2000-01-01][1]]"); bold on a day with events.
   const auto cell_width = [&](const PageDay& day) {
@@ -130,7 +101,60 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form) {
   }
   out += '\n';
   for (const PageRow& row : page.rows) AppendGridRow(out, page, row, widths, cell_width, append_cell);
+}
+
+}  // namespace
+
+void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form, OrgGrids* grids) {
+  using namespace std::string_view_literals;
+  const CalendarNames& names = *page.names;
+  std::string out;
+  out.reserve(8192);
+  if (!form.grid_links) {
+    out += "#+OPTIONS: toc:nil\n"sv;
+  } else if (form.starts_file) {
+    out += "#+OPTIONS: toc:nil num:nil\n"sv;
+  }
+  out += "* "sv;
+  out += MonthTitle(page);
+  out += "\n\n"sv;
+
+  // The texts with a day's date are made once for the page.
+  std::string date;
+  AppendDate(date, page.year, page.month, 1);
+  const bool same_grid =
+      !form.grid_links && !page.week_numbers && page.length >= 28 && page.length <= 31 &&
+      std::all_of(page.days.begin(), page.days.end(),
+                  [](const PageDay& day) { return day.events.empty(); });
+  if (grids != nullptr && same_grid) {
+    std::string& grid =
+        grids->by_lead_and_length[static_cast<std::size_t>(page.lead * 4 + page.length - 28)];
+    if (grid.empty()) AppendOrgGrid(grid, page, form, date);
+    out += grid;
+  } else {
+    AppendOrgGrid(out, page, form, date);
+  }
   out += '\n';
+
+  DayText custom_id;  // the heading's properties with grid links
+  custom_id.Add(":PROPERTIES:\n:CUSTOM_ID: Day-"sv);
+  custom_id.AddDate(date);
+  custom_id.Add("\n:END:\n"sv);
+  // The heading's timestamp, " <2000-01-01 Sat>", its weekday's name put in
+  // for each day; the events' timestamps are active whatever the day's is.
+  const bool stamped = StampYear(page.year);
+  const bool active = !form.inactive_day_stamps;
+  DayText stamp_start;  // " <2000-01-01"
+  stamp_start.Add(active ? " <"sv : " ["sv);
+  stamp_start.AddDate(date);
+  std::array<std::string, 7> stamp_ends;  // by weekday: " Sat>" and the LF
+  for (int w = 0; w < 7; ++w) {
+    std::string& end = stamp_ends[static_cast<std::size_t>(w)];
+    end += ' ';
+    end += StampDayName(names, w);
+    end += active ? ">\n"sv : "]\n"sv;
+  }
+  DayHeadings headings(page);
 
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];

@@ -25,6 +25,7 @@
 // (and of day 1) has a "Week N" line under it, before the body lines.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -56,7 +57,16 @@ struct OrgForm {
   bool starts_file = true;
 };
 
-// Writes the page to file channel 1. Raises the file channel's errors.
-void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form = {});
+// The grids a page writer has written, kept between its pages: a grid
+// without links, week numbers or events is the same for every month that
+// starts in its column and has its length.
+struct OrgGrids {
+  std::array<std::string, 7 * 4> by_lead_and_length;  // [lead * 4 + length - 28]
+};
+
+// Writes the page to file channel 1, taking its grid from grids (and
+// keeping it there) when it can. Raises the file channel's errors.
+void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form = {},
+                  OrgGrids* grids = nullptr);
 
 }  // namespace velm

@@ -151,7 +151,8 @@ void PageWriter::Write(Runtime& rt, const PreparedMonth& month) {
       const FileChannel* file = rt.files[static_cast<std::size_t>(Channel::kFile1)].get();
       WriteOrgPage(rt, page,
                    {options_.grid_links, options_.inactive_day_stamps,
-                    file == nullptr || file->bytes_put == 0});
+                    file == nullptr || file->bytes_put == 0},
+                   &org_grids_);
       return;
     }
     case PageFormat::kPdf:

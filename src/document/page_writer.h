@@ -26,6 +26,7 @@
 
 #include "document/document.h"
 #include "document/page.h"
+#include "document/org_page.h"
 #include "document/page_options.h"
 #include "output/runtime.h"
 
@@ -81,6 +82,7 @@ class PageWriter {
   PageOptions options_;
   LineEnds text_line_ends_;  // the text layout's (TextLineEnds)
   MonthPageWriter always_;   // the bytes of always's pieces, kept between pages
+  OrgGrids org_grids_;       // the org grids written, kept between pages
 };
 
 }  // namespace velm
