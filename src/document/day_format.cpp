@@ -67,6 +67,16 @@ std::size_t Longest(std::span<const std::string> texts) {
 // front; none when unpadded. A sign stands after the padding blanks and
 // before the padding zeros. Returns the end.
 char* PutNumber(char* to, int value, int width, bool zeros, bool unpadded) {
+  // Most are a day of the month.
+  if (value >= 10 && value < 100 && width <= 2) {
+    *to++ = static_cast<char>('0' + value / 10);
+    *to++ = static_cast<char>('0' + value % 10);
+    return to;
+  }
+  if (value >= 0 && value < 10 && (unpadded || width == 1)) {
+    *to++ = static_cast<char>('0' + value);
+    return to;
+  }
   char digits[16];
   const long magnitude = value < 0 ? -static_cast<long>(value) : value;
   char* digits_end = digits;
