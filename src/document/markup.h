@@ -107,13 +107,14 @@ inline void AppendDayNumber(std::string& out, int day) {
 class DayText {
  public:
   void Add(std::string_view text) { text_ += text; }
+  // Adds the page's date: once or twice.
   void AddDate(std::string_view date) {
     text_ += date;
-    day_at_[dates_++ % 2] = text_.size() - 2;
+    if (dates_ < 2) day_at_[dates_++] = text_.size() - 2;
   }
   // Returns the text with the day's date, valid until the next call.
   std::string_view For(int day) {
-    for (std::size_t i = 0; i < dates_ && i < 2; ++i) {
+    for (std::size_t i = 0; i < dates_; ++i) {
       text_[day_at_[i]] = static_cast<char>('0' + day / 10);
       text_[day_at_[i] + 1] = static_cast<char>('0' + day % 10);
     }

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "document/markup.h"
 #include "document/page.h"
 #include "language/names.h"
 
@@ -126,6 +127,43 @@ TEST(DayFormatTest, BadFormatsNameTheFormatAndTheFault) {
       EXPECT_EQ(std::string(e.what()), c.fault + " in day format '" + c.format + "'");
     }
   }
+}
+
+// A page's headings are made from the format compiled for its month, and
+// their blanks are left alone when the format and names are judged to give
+// none to collapse. Both must give what rendering each day and collapsing
+// its text gives, whatever the blanks, tabs, padding and empty names.
+TEST(DayFormatTest, MonthFormatsAndTheOneLineJudgementMatchEachDay) {
+  CalendarNames odd = EnglishNames();
+  odd.month_in_date[0] = "de  enero";  // two blanks
+  odd.month_in_date[1] = "";           // brings its neighbours together
+  odd.day[0] = "\tSun";
+  odd.day_abbreviation[6] = "Sa ";
+  const std::vector<std::string> formats = {
+      "%A, %-d %B %Y", "%e %B", "%B %e", "%-e.%m.", " %A", "%A ", "%d  %m", "x%Bx %a",
+      "%a %B %d",      "%j",    "",      "%B",      "%% %b %G %V %u %J"};
+  const CalendarNames* const all_names[] = {&EnglishNames(), &odd};
+  for (const CalendarNames* names : all_names) {
+    for (const std::string& format : formats) {
+      const DayFormat parsed = DayFormat::Parse(format);
+      for (const int m : {1, 2, 3}) {
+        const MonthPage page = BuildMonthPage(static_cast<float>(m), 2021, WeekStart::kMonday);
+        const DayFormat month_format = parsed.ForMonth(page.month, page.year, *names);
+        const bool one_line = parsed.OnOneLine(*names);
+        for (const PageDay& day : page.days) {
+          const std::string text = parsed.Render(day, page.month, page.year, *names);
+          SCOPED_TRACE("'" + format + "' " + text);
+          EXPECT_EQ(month_format.Render(day, page.month, page.year, *names), text);
+          if (one_line) {
+            EXPECT_EQ(CollapseBlanks(text), text);
+          }
+        }
+      }
+    }
+  }
+  // The judgement is not a blanket no: the default headings need no pass.
+  EXPECT_TRUE(DayFormat::Parse("%A, %-d %B %Y").OnOneLine(EnglishNames()));
+  EXPECT_FALSE(DayFormat::Parse("%e %B").OnOneLine(EnglishNames()));
 }
 
 }  // namespace
