@@ -1,32 +1,22 @@
 #include "events/ical/occurrences.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <limits>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "calendar/civil_days.h"
+#include "events/ical/follow_rule.h"
 #include "events/ical/system_zones.h"
+#include "events/ical/zoned_times.h"
 
 namespace velm::ical {
 namespace {
 
-constexpr std::int64_t kDay = 86400;
 // Two zones' clocks differ by at most 26 hours, so a window widened by two
 // days on either side holds every instance that can touch the days.
 constexpr std::int64_t kMargin = 2 * kDay;
-// An instance more often than every five minutes, all day: a rule no page
-// can show, whose occurrences would only fill memory. The same bound holds
-// for what one event shows: its instances on the days shown, each counted
-// on every day it covers, at most this many a day on average (several
-// rules, or long instances that overlap, could fill a month's pages with
-// millions of lines from a file of a few lines).
-constexpr int kMostPerDay = 288;
 // What all events of a read show together, on average a day.
 constexpr std::int64_t kMostLinesPerDay = 1000;
 // libical follows a rule by trying each period of its frequency (each
@@ -42,110 +32,6 @@ constexpr std::int64_t kMostSteps = 600'000;
 // Events left out by a bound of the whole read are named up to this many a
 // file; one more line counts the rest.
 constexpr int kMostNamed = 10;
-
-std::string ShownTooOften(const Messages& say) {
-  return say.Say("it would be shown more than %s times a day", {std::to_string(kMostPerDay)});
-}
-
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0); }
-
-// The wall-clock seconds of a time's own fields.
-std::int64_t Wall(const icaltimetype& t) {
-  std::int64_t w = DaysFromCivil(t.year, t.month, t.day) * kDay;
-  if (!t.is_date) w += t.hour * 3600 + t.minute * 60 + t.second;
-  return w;
-}
-
-std::int64_t Wall(const CivilTime& t) {
-  return DaysFromCivil(t.year, t.month, t.day) * kDay + t.hour * 3600 + t.minute * 60 + t.second;
-}
-
-icaltimetype FromWall(std::int64_t w, bool is_date, const icaltimezone* zone) {
-  icaltimetype t = icaltime_null_time();
-  const std::int64_t days = FloorDiv(w, kDay);
-  const CivilDate date = CivilFromDays(days);
-  t.year = static_cast<int>(date.year);
-  t.month = date.month;
-  t.day = date.day;
-  const auto seconds = static_cast<int>(w - days * kDay);
-  if (is_date) {
-    t.is_date = 1;
-  } else {
-    t.hour = seconds / 3600;
-    t.minute = seconds / 60 % 60;
-    t.second = seconds % 60;
-    t.zone = zone;
-  }
-  return t;
-}
-
-bool IsZoned(const icaltimetype& t) { return !t.is_date && t.zone != nullptr; }
-
-// The offset from UTC, in seconds, of the zone's clocks at the UTC second.
-int OffsetAt(const icaltimezone* zone, std::int64_t utc) {
-  icaltimetype t = FromWall(utc, false, icaltimezone_get_utc_timezone());
-  int is_daylight = 0;
-  return icaltimezone_get_utc_offset_of_utc_time(const_cast<icaltimezone*>(zone), &t,
-                                                 &is_daylight);
-}
-
-// The UTC second of a zoned time. A wall-clock time that the zone's clocks
-// show twice (the hour they are set back over) is the first of the two; one
-// they skip (the hour they are set forward over) is read with the offset
-// before the change, so 02:30 on a night the clocks go from 02:00 to 03:00
-// is 03:30.
-std::int64_t UtcOf(const icaltimetype& t) {
-  const std::int64_t wall = Wall(t);
-  if (t.zone == icaltimezone_get_utc_timezone()) return wall;
-  // The offsets a day either side of the time hold on either side of any
-  // change near it.
-  const int before = OffsetAt(t.zone, wall - kDay);
-  const int after = OffsetAt(t.zone, wall + kDay);
-  if (before == after) return wall - before;  // no change near it
-  std::int64_t first = std::numeric_limits<std::int64_t>::max();
-  for (const int offset : {before, after}) {
-    const std::int64_t utc = wall - offset;
-    if (utc + OffsetAt(t.zone, utc) == wall) first = std::min(first, utc);
-  }
-  return first != std::numeric_limits<std::int64_t>::max() ? first : wall - before;
-}
-
-// The time as the clocks of another zone show it.
-icaltimetype InZone(const icaltimetype& t, const icaltimezone* zone) {
-  const std::int64_t utc = UtcOf(t);
-  return FromWall(utc + OffsetAt(zone, utc), false, zone);
-}
-
-// An instance's identity: dates and floating times by their fields, zoned
-// times by the UTC second.
-std::int64_t Key(const icaltimetype& t) { return IsZoned(t) ? UtcOf(t) : Wall(t); }
-
-// The time as the shown zone (TZ) reads it; dates and floating times as
-// they are.
-CivilTime Shown(const icaltimetype& t) {
-  CivilTime c;
-  if (IsZoned(t)) {
-    const auto utc = static_cast<time_t>(UtcOf(t));
-    struct tm local {};
-    localtime_r(&utc, &local);
-    c.year = local.tm_year + 1900;
-    c.month = local.tm_mon + 1;
-    c.day = local.tm_mday;
-    c.hour = local.tm_hour;
-    c.minute = local.tm_min;
-    c.second = local.tm_sec;
-    return c;
-  }
-  c.year = t.year;
-  c.month = t.month;
-  c.day = t.day;
-  if (!t.is_date) {
-    c.hour = t.hour;
-    c.minute = t.minute;
-    c.second = t.second;
-  }
-  return c;
-}
 
 // A summary for a message: its control characters shown as '?'.
 std::string Quoted(icalcomponent* event) {
@@ -182,354 +68,6 @@ bool Resolve(icalproperty* property, icaltimetype& t, const CalendarFile& file,
   }
   t.zone = zone;
   return true;
-}
-
-int Listed(const short* list, int size) {
-  int n = 0;
-  while (n < size && list[n] != ICAL_RECURRENCE_ARRAY_MAX) ++n;
-  return n;
-}
-
-// Returns true for a rule some of whose periods may hold no instance: one
-// with a BY list that limits (a month, a day, an hour of a finer rule) or
-// picks (BYSETPOS) rather than only expands.
-bool MaySkipPeriods(const icalrecurrencetype& r) {
-  return Listed(r.by_month, ICAL_BY_MONTH_SIZE) > 0 ||
-         Listed(r.by_month_day, ICAL_BY_MONTHDAY_SIZE) > 0 ||
-         Listed(r.by_year_day, ICAL_BY_YEARDAY_SIZE) > 0 ||
-         Listed(r.by_week_no, ICAL_BY_WEEKNO_SIZE) > 0 || Listed(r.by_day, ICAL_BY_DAY_SIZE) > 0 ||
-         Listed(r.by_set_pos, ICAL_BY_SETPOS_SIZE) > 0 ||
-         (r.freq <= ICAL_HOURLY_RECURRENCE && Listed(r.by_hour, ICAL_BY_HOUR_SIZE) > 0) ||
-         (r.freq <= ICAL_MINUTELY_RECURRENCE && Listed(r.by_minute, ICAL_BY_MINUTE_SIZE) > 0) ||
-         (r.freq == ICAL_SECONDLY_RECURRENCE && Listed(r.by_second, ICAL_BY_SECOND_SIZE) > 0);
-}
-
-constexpr std::int64_t kPeriod[] = {1, 60, 3600, kDay, 7 * kDay, 28 * kDay, 365 * kDay};
-
-bool HasFrequency(const icalrecurrencetype& r) {
-  return r.freq >= ICAL_SECONDLY_RECURRENCE && r.freq <= ICAL_YEARLY_RECURRENCE;
-}
-
-// Returns the most values the rule's BY lists expand one of its periods to.
-std::int64_t PerPeriod(const icalrecurrencetype& r) {
-  std::int64_t per_period = 1;
-  const auto expands = [&](int listed, icalrecurrencetype_frequency unit) {
-    if (r.freq > unit) per_period *= std::max(1, listed);
-  };
-  expands(Listed(r.by_second, ICAL_BY_SECOND_SIZE), ICAL_SECONDLY_RECURRENCE);
-  expands(Listed(r.by_minute, ICAL_BY_MINUTE_SIZE), ICAL_MINUTELY_RECURRENCE);
-  expands(Listed(r.by_hour, ICAL_BY_HOUR_SIZE), ICAL_HOURLY_RECURRENCE);
-  const bool by_days = Listed(r.by_day, ICAL_BY_DAY_SIZE) > 0 ||
-                       Listed(r.by_month_day, ICAL_BY_MONTHDAY_SIZE) > 0 ||
-                       Listed(r.by_year_day, ICAL_BY_YEARDAY_SIZE) > 0 ||
-                       Listed(r.by_week_no, ICAL_BY_WEEKNO_SIZE) > 0;
-  if (r.freq == ICAL_WEEKLY_RECURRENCE && by_days) per_period *= 7;
-  if (r.freq == ICAL_MONTHLY_RECURRENCE && by_days) per_period *= 31;
-  if (r.freq == ICAL_YEARLY_RECURRENCE) {
-    per_period *= by_days ? 366 : std::max(1, Listed(r.by_month, ICAL_BY_MONTH_SIZE));
-  }
-  return per_period;
-}
-
-// Returns the most tries libical takes to follow the rule over the
-// wall-clock seconds [from, to): each period of its frequency there (and
-// one on either side), times the values its BY lists expand each period to.
-std::int64_t StepsOver(const icalrecurrencetype& r, std::int64_t from, std::int64_t to) {
-  if (!HasFrequency(r)) return 1;
-  const std::int64_t interval = std::max<std::int64_t>(1, r.interval);
-  std::int64_t periods = std::max<std::int64_t>(0, to - from) / (kPeriod[r.freq] * interval) + 2;
-  // A counted rule whose every period holds an instance ends after its
-  // count of periods, wherever the days are.
-  if (r.count > 0 && !MaySkipPeriods(r)) periods = std::min<std::int64_t>(periods, r.count + 2);
-  return periods * PerPeriod(r);
-}
-
-// Returns true for a rule with an instance in every period that repeats
-// more than kMostPerDay times a day (a counted one more than that in all).
-bool RepeatsTooOften(const icalrecurrencetype& r) {
-  if (!HasFrequency(r) || r.freq >= ICAL_DAILY_RECURRENCE || MaySkipPeriods(r)) return false;
-  const std::int64_t interval = std::max<std::int64_t>(1, r.interval);
-  std::int64_t per_day = std::max<std::int64_t>(1, kDay / (kPeriod[r.freq] * interval));
-  if (r.count > 0) per_day = std::min<std::int64_t>(per_day, r.count);
-  return per_day * PerPeriod(r) > kMostPerDay;
-}
-
-std::string RepeatsTooOften(const Messages& say) {
-  return say.Say("its rule repeats more than %s times a day", {std::to_string(kMostPerDay)});
-}
-
-// The instances of a yearly rule with BYWEEKNO after its start, in order,
-// on the wall clock: libical puts the days of week numbers on other
-// weekdays than BYDAY names, or gives only the first of them. A day is in
-// the rule's weeks when its week (the one of WKST's day that holds 4
-// January is week 1; -1 is the last) is listed: the days of early January
-// in the last week of the year before count as that week, those of late
-// December in week 1 of the next year as week 1. BYDAY (weekdays without
-// a position), BYMONTH, BYMONTHDAY and BYYEARDAY then limit the days, and
-// BYHOUR, BYMINUTE and BYSECOND (or the start's time) give each its times.
-class WeekNumbers {
- public:
-  // Follows the rule from the year first (one of its years) to the year
-  // last; the start counts as its first instance.
-  WeekNumbers(const icalrecurrencetype& r, const icaltimetype& start, int first, int last)
-      : r_(r), start_(start), from_(Wall(start)), year_(first), last_year_(last) {
-    week_start_ = r.week_start == ICAL_NO_WEEKDAY ? 0 : (static_cast<int>(r.week_start) + 5) % 7;
-    const auto times = [](const short* list, int size, int own) {
-      std::vector<int> values;
-      for (int i = 0; i < Listed(list, size); ++i) values.push_back(list[i]);
-      if (values.empty()) values.push_back(own);
-      std::sort(values.begin(), values.end());
-      return values;
-    };
-    hours_ = times(r.by_hour, ICAL_BY_HOUR_SIZE, start.hour);
-    minutes_ = times(r.by_minute, ICAL_BY_MINUTE_SIZE, start.minute);
-    seconds_ = times(r.by_second, ICAL_BY_SECOND_SIZE, start.second);
-  }
-
-  // Returns true for a rule this follows as the standard reads it: yearly,
-  // with weekdays without a position and no BYSETPOS.
-  static bool Follows(const icalrecurrencetype& r) {
-    if (r.freq != ICAL_YEARLY_RECURRENCE || Listed(r.by_set_pos, ICAL_BY_SETPOS_SIZE) > 0) {
-      return false;
-    }
-    for (int i = 0; i < Listed(r.by_day, ICAL_BY_DAY_SIZE); ++i) {
-      if (icalrecurrencetype_day_position(r.by_day[i]) != 0) return false;
-    }
-    return true;
-  }
-
-  icaltimetype Next() {
-    while (next_ >= walls_.size()) {
-      if (year_ > last_year_ || year_ > 9999) return icaltime_null_time();
-      FillYear();
-      year_ += std::max<int>(1, r_.interval);
-    }
-    const std::int64_t w = walls_[next_++];
-    if (!icaltime_is_null_time(r_.until) && w > Wall(r_.until)) {
-      last_year_ = std::numeric_limits<int>::min();
-      walls_.clear();
-      return icaltime_null_time();
-    }
-    if (r_.count > 0 && ++count_ > r_.count) return icaltime_null_time();
-    return FromWall(w, start_.is_date != 0, nullptr);
-  }
-
- private:
-  // 0 Monday .. 6 Sunday (1970-01-01 was a Thursday).
-  static int Weekday(std::int64_t day) {
-    return static_cast<int>(day + 3 - FloorDiv(day + 3, 7) * 7);
-  }
-  std::int64_t FirstWeek(int year) const {
-    const std::int64_t january_4 = DaysFromCivil(year, 1, 4);
-    return january_4 - (Weekday(january_4) - week_start_ + 7) % 7;
-  }
-  static bool Has(const short* list, int size, int value) {
-    for (int i = 0; i < Listed(list, size); ++i) {
-      if (list[i] == value) return true;
-    }
-    return false;
-  }
-  bool InWeeks(std::int64_t day, int year) const {
-    const std::int64_t this_year = FirstWeek(year);
-    const std::int64_t next_year = FirstWeek(year + 1);
-    const auto in = [&](std::int64_t first, std::int64_t after) {
-      const auto week = static_cast<int>((day - first) / 7 + 1);
-      const auto weeks = static_cast<int>((after - first) / 7);
-      return Has(r_.by_week_no, ICAL_BY_WEEKNO_SIZE, week) ||
-             Has(r_.by_week_no, ICAL_BY_WEEKNO_SIZE, week - weeks - 1);
-    };
-    if (day >= next_year) return Has(r_.by_week_no, ICAL_BY_WEEKNO_SIZE, 1);
-    if (day >= this_year) return in(this_year, next_year);
-    return in(FirstWeek(year - 1), this_year);
-  }
-  void FillYear() {
-    walls_.clear();
-    next_ = 0;
-    const std::int64_t first = DaysFromCivil(year_, 1, 1);
-    const std::int64_t after = DaysFromCivil(year_ + 1, 1, 1);
-    for (std::int64_t day = first; day < after; ++day) {
-      if (!InWeeks(day, year_)) continue;
-      const CivilDate date = CivilFromDays(day);
-      const int m = date.month;
-      const int d = date.day;
-      const int month_length = DaysInCivilMonth(date.year, m);
-      const auto year_day = static_cast<int>(day - first + 1);
-      const auto year_length = static_cast<int>(after - first);
-      const int weekday = (Weekday(day) + 1) % 7 + 1;  // libical's: Sunday 1 .. Saturday 7
-      bool by_day = Listed(r_.by_day, ICAL_BY_DAY_SIZE) == 0;
-      for (int i = 0; i < Listed(r_.by_day, ICAL_BY_DAY_SIZE); ++i) {
-        by_day = by_day || static_cast<int>(icalrecurrencetype_day_day_of_week(r_.by_day[i])) ==
-                               weekday;
-      }
-      if (!by_day) continue;
-      if (Listed(r_.by_month, ICAL_BY_MONTH_SIZE) > 0 &&
-          !Has(r_.by_month, ICAL_BY_MONTH_SIZE, m)) {
-        continue;
-      }
-      if (Listed(r_.by_month_day, ICAL_BY_MONTHDAY_SIZE) > 0 &&
-          !Has(r_.by_month_day, ICAL_BY_MONTHDAY_SIZE, d) &&
-          !Has(r_.by_month_day, ICAL_BY_MONTHDAY_SIZE, d - month_length - 1)) {
-        continue;
-      }
-      if (Listed(r_.by_year_day, ICAL_BY_YEARDAY_SIZE) > 0 &&
-          !Has(r_.by_year_day, ICAL_BY_YEARDAY_SIZE, year_day) &&
-          !Has(r_.by_year_day, ICAL_BY_YEARDAY_SIZE, year_day - year_length - 1)) {
-        continue;
-      }
-      if (start_.is_date) {
-        if (day * kDay > from_) walls_.push_back(day * kDay);
-        continue;
-      }
-      for (const int h : hours_) {
-        for (const int mi : minutes_) {
-          for (const int se : seconds_) {
-            const std::int64_t w = day * kDay + h * 3600 + mi * 60 + se;
-            if (w > from_) walls_.push_back(w);
-          }
-        }
-      }
-    }
-  }
-
-  const icalrecurrencetype& r_;
-  icaltimetype start_;
-  std::int64_t from_;
-  int year_;
-  int last_year_;
-  int week_start_ = 0;  // 0 Monday .. 6 Sunday
-  std::vector<int> hours_;
-  std::vector<int> minutes_;
-  std::vector<int> seconds_;
-  std::vector<std::int64_t> walls_;
-  std::size_t next_ = 0;
-  int count_ = 1;  // the start is the first
-};
-
-// The tries the event being placed and the whole read have left.
-struct Steps {
-  std::int64_t event = 0;
-  std::int64_t& read;
-  const ReadBudget& budget;
-  bool stopped() const { return budget.Stopped(); }
-};
-
-enum class Followed {
-  kYes,
-  kLeftOut,   // the rule is refused, or too costly for one event: see the fault
-  kOverRead,       // the read has no tries left for it
-  kOverReadLines,  // the read has no lines left for it
-  kStopped,        // the run is asked to end
-};
-
-// The instances of a rule whose wall-clock start lies in [low, high), in
-// the zone of start, added to out. Every rule is ended at high, and one that
-// can seek starts at low; the tries that takes are charged to steps before
-// libical takes them. Returns kLeftOut with the reason for a rule that
-// cannot be placed, would make out hold more than most, or would take more
-// tries than the event has left; kOverRead for one that would take more
-// tries than the read has left, kOverReadLines for one that would make out
-// hold more than read_most.
-Followed FollowRule(icalrecurrencetype rule, const icaltimetype& start, std::int64_t low,
-                    std::int64_t high, std::size_t most, std::size_t read_most, Steps& steps,
-                    std::vector<icaltimetype>& out, const Messages& say, std::string& fault) {
-  const bool by_weeks = Listed(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) > 0;
-  if (by_weeks && !WeekNumbers::Follows(rule)) {
-    // Only a yearly rule without BYSETPOS and numbered days is followed.
-    fault = say.Say("velm cannot follow a rule with BYWEEKNO");
-    return Followed::kLeftOut;
-  }
-  // The rule is followed on the wall clock of its start, its zone set on
-  // each instance after: libical's iterator, given the zone, carries the
-  // hour a skipped time is moved to into every later instance.
-  icaltimetype wall_start = start;
-  wall_start.zone = nullptr;
-  if (!icaltime_is_null_time(rule.until)) {
-    if (IsZoned(rule.until) && IsZoned(start)) rule.until = InZone(rule.until, start.zone);
-    rule.until.zone = nullptr;
-  }
-  // libical tries period after period until it finds an instance or passes
-  // the rule's end, however far that is: the rule ends with the days.
-  const icaltimetype end = FromWall(high, start.is_date, nullptr);
-  if (icaltime_is_null_time(rule.until) || icaltime_compare(rule.until, end) > 0) {
-    rule.until = end;
-  } else if (Wall(rule.until) < low) {
-    return Followed::kYes;  // it ended before the days
-  }
-  std::int64_t from = Wall(start);
-  RuleIterator it;
-  std::optional<WeekNumbers> weeks;
-  if (by_weeks) {
-    // From the rule's first year at or before the days (a year early, for
-    // the weeks of one year in the next).
-    int first = start.year;
-    if (rule.count == 0 && from < low) {
-      const auto y = static_cast<int>(CivilFromDays(FloorDiv(low, kDay)).year);
-      const int interval = std::max<int>(1, rule.interval);
-      first += std::max(0, (y - 1 - start.year) / interval * interval);
-      from = std::max(from, DaysFromCivil(first, 1, 1) * kDay);
-    }
-    const auto last_year = static_cast<int>(CivilFromDays(FloorDiv(high, kDay)).year);
-    weeks.emplace(rule, wall_start, first, last_year);
-  } else {
-    it.reset(icalrecur_iterator_new(rule, wall_start));
-    if (!it) {
-      fault = say.Say("libical cannot follow its rule");
-      return Followed::kLeftOut;
-    }
-  }
-  if (!by_weeks && rule.count == 0 && from < low) {
-    // Seek to the window; libical refuses a seek for some rules, which are
-    // then followed from their start.
-    if (icalrecur_iterator_set_start(it.get(), FromWall(low, start.is_date, nullptr)) != 0) {
-      from = low;
-    } else {
-      it.reset(icalrecur_iterator_new(rule, wall_start));
-      if (!it) {
-        fault = say.Say("libical cannot follow its rule");
-        return Followed::kLeftOut;
-      }
-    }
-  }
-  const std::int64_t cost = StepsOver(rule, from, high);
-  if (RepeatsTooOften(rule)) {
-    fault = RepeatsTooOften(say);
-    return Followed::kLeftOut;
-  }
-  if (cost > steps.event) {
-    fault = say.Say("libical would try more than %s times to follow its rules over the days shown",
-                    {std::to_string(steps.event)});
-    return Followed::kLeftOut;
-  }
-  if (cost > steps.read) return Followed::kOverRead;
-  steps.event -= cost;
-  steps.read -= cost;
-
-  std::int64_t day = std::numeric_limits<std::int64_t>::min();
-  int on_day = 0;
-  long tried = 0;
-  const auto next = [&] { return weeks ? weeks->Next() : icalrecur_iterator_next(it.get()); };
-  for (icaltimetype t = next(); !icaltime_is_null_time(t); t = next()) {
-    const std::int64_t w = Wall(t);
-    if (w >= high) break;
-    if (!t.is_date) t.zone = start.zone;
-    if (const std::int64_t d = FloorDiv(w, kDay); d != day) {
-      day = d;
-      on_day = 0;
-    }
-    if (++on_day > kMostPerDay) {
-      fault = RepeatsTooOften(say);
-      return Followed::kLeftOut;
-    }
-    if ((++tried & 1023) == 0 && steps.stopped()) return Followed::kStopped;
-    if (w < low) continue;
-    if (out.size() >= most) {
-      fault = ShownTooOften(say);
-      return Followed::kLeftOut;
-    }
-    if (out.size() >= read_most) return Followed::kOverReadLines;
-    out.push_back(t);
-  }
-  return Followed::kYes;
 }
 
 struct Instance {
@@ -668,7 +206,7 @@ void EventPlacer::NoteOverrides() {
     icaltimetype t = icalproperty_get_recurrenceid(id);
     if (!Resolve(id, t, file_, unknown)) continue;
     const char* uid = icalcomponent_get_uid(c);
-    overridden_[uid != nullptr ? uid : ""].insert(Key(t));
+    overridden_[uid != nullptr ? uid : ""].insert(InstanceKey(t));
     icalparameter* range = icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
     if (range != nullptr && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE) {
       NoteFutureChange(c, t, uid != nullptr ? uid : "");
@@ -683,7 +221,7 @@ void EventPlacer::NoteOverrides() {
 void EventPlacer::NoteFutureChange(icalcomponent* c, const icaltimetype& id,
                                    const std::string& uid) {
   FutureChange change;
-  change.after = Key(id);
+  change.after = InstanceKey(id);
   change.cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
   icaltimetype start = id;
   std::string unknown;
@@ -769,7 +307,7 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
         case Followed::kOverReadLines:
           Warn(event, kReadLines);
           return false;
-        case Followed::kStopped:
+        case Followed::kRunEnding:
           return false;
       }
       return false;
@@ -801,12 +339,12 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
          p = icalcomponent_get_next_property(c, ICAL_EXRULE_PROPERTY)) {
       if (!follow(icalproperty_get_exrule(p), removed)) return;
     }
-    for (const icaltimetype& t : removed) excluded.insert(Key(t));
+    for (const icaltimetype& t : removed) excluded.insert(InstanceKey(t));
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
       icaltimetype t;
       if (!Time(p, icalproperty_get_exdate(p), t, event)) return;
-      (t.is_date && !start.is_date ? excluded_dates : excluded).insert(Key(t));
+      (t.is_date && !start.is_date ? excluded_dates : excluded).insert(InstanceKey(t));
     }
     const char* uid = icalcomponent_get_uid(c);
     if (const auto moved = overridden_.find(std::string_view(uid != nullptr ? uid : ""));
@@ -820,7 +358,7 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
   std::vector<FutureChange*> shown_change;  // for each shown: the change it takes, or null
   std::int64_t lines = 0;
   for (Instance& instance : instances) {
-    const std::int64_t key = Key(instance.start);
+    const std::int64_t key = InstanceKey(instance.start);
     if (excluded.contains(key) || !given.insert(key).second) continue;
     if (!excluded_dates.empty()) {
       icaltimetype own = instance.start;
@@ -849,8 +387,8 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
       instance.end = icaltime_add(instance.start, length);
     }
     EventOccurrence occurrence;
-    occurrence.start = Shown(instance.start);
-    occurrence.end = Shown(instance.end);
+    occurrence.start = ShownTime(instance.start);
+    occurrence.end = ShownTime(instance.end);
     occurrence.all_day = instance.start.is_date ? 1 : 0;
     const std::int64_t from = Wall(occurrence.start);
     const std::int64_t to = std::max(from, Wall(occurrence.end));
