@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -16,8 +15,9 @@
 #include <string_view>
 #include <utility>
 
-#include "calendar/civil_days.h"
 #include "events/ical/content_lines.h"
+#include "events/ical/date_values.h"
+#include "events/ical/zone_rules.h"
 
 namespace velm::ical {
 namespace {
@@ -63,180 +63,6 @@ std::string Upper(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
-}
-
-int Number(std::string_view digits) {
-  int n = 0;
-  for (const char c : digits) n = n * 10 + (c - '0');
-  return n;
-}
-
-bool DigitsAt(std::string_view text, std::initializer_list<std::size_t> places) {
-  for (const std::size_t i : places) {
-    if (text[i] < '0' || text[i] > '9') return false;
-  }
-  return true;
-}
-
-// Returns true for a date or date-time in a form libical reads (YYYYMMDD,
-// YYYY-MM-DD, YYYYMMDDTHHMMSS, YYYY-MM-DDTHH:MM:SS, either time with a Z)
-// whose fields name a real day and time. libical reads other forms by
-// their length alone and their fields as numbers as best it can
-// ("2027062T9999999" is 99:99), so they are refused.
-bool RealTime(std::string_view item) {
-  const bool extended = item.size() >= 10 && item[4] == '-';
-  if (extended) {
-    if (item.size() != 10 && item.size() != 19 && !(item.size() == 20 && item[19] == 'Z')) {
-      return false;
-    }
-    if (item[7] != '-' || !DigitsAt(item, {0, 1, 2, 3, 5, 6, 8, 9})) return false;
-    if (item.size() > 10 &&
-        (item[10] != 'T' || item[13] != ':' || item[16] != ':' ||
-         !DigitsAt(item, {11, 12, 14, 15, 17, 18}))) {
-      return false;
-    }
-  } else {
-    if (item.size() != 8 && item.size() != 15 && !(item.size() == 16 && item[15] == 'Z')) {
-      return false;
-    }
-    if (!DigitsAt(item, {0, 1, 2, 3, 4, 5, 6, 7})) return false;
-    if (item.size() > 8 && (item[8] != 'T' || !DigitsAt(item, {9, 10, 11, 12, 13, 14}))) {
-      return false;
-    }
-  }
-  const std::size_t step = extended ? 1 : 0;  // the separators before month, day and each field
-  const int year = Number(item.substr(0, 4));
-  const int month = Number(item.substr(4 + step, 2));
-  const int day = Number(item.substr(6 + 2 * step, 2));
-  if (month < 1 || month > 12 || day < 1 || day > DaysInCivilMonth(year, month)) return false;
-  const std::size_t time = 9 + 2 * step;  // where the hour starts
-  // A second of 60 is the leap second a minute may end with.
-  return item.size() <= 10 ||
-         (Number(item.substr(time, 2)) <= 23 && Number(item.substr(time + 2 + step, 2)) <= 59 &&
-          Number(item.substr(time + 4 + 2 * step, 2)) <= 60);
-}
-
-// Returns the first date or date-time of a time property's value that names
-// no real day or time, or the empty text.
-// Returns where the value of a content line's text starts: after the first
-// ':' outside quotes (the end when there is none).
-std::size_t ValueStart(std::string_view text) {
-  bool quoted = false;
-  std::size_t colon = 0;
-  for (; colon < text.size(); ++colon) {
-    if (text[colon] == '"') quoted = !quoted;
-    if (text[colon] == ':' && !quoted) break;
-  }
-  return std::min(colon + 1, text.size());
-}
-
-// Returns true for the end of a period that is a duration ("PT1H", "+P2D").
-bool IsDurationText(std::string_view text) {
-  return text.starts_with('P') || text.starts_with('+') || text.starts_with('-');
-}
-
-bool IsDuration(std::string_view text) {
-  const std::string copy(text);
-  return icaldurationtype_is_bad_duration(icaldurationtype_from_string(copy.c_str())) == 0;
-}
-
-std::string UnrealTime(const std::string& name, std::string_view text) {
-  if (name != "DTSTART" && name != "DTEND" && name != "RECURRENCE-ID" && name != "EXDATE" &&
-      name != "RDATE") {
-    return {};
-  }
-  std::string_view value = text.substr(ValueStart(text));
-  while (!value.empty()) {
-    const std::size_t comma = value.find(',');
-    std::string_view item = value.substr(0, comma);
-    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
-    // A period: its start, and its end, which may be a duration.
-    const std::size_t slash = item.find('/');
-    const std::string_view end =
-        slash == std::string_view::npos ? std::string_view() : item.substr(slash + 1);
-    const std::string_view start = item.substr(0, slash);
-    if (!start.empty() && !RealTime(start)) return std::string(start);
-    if (IsDurationText(end) ? !IsDuration(end) : !end.empty() && !RealTime(end)) {
-      return std::string(end);
-    }
-  }
-  return {};
-}
-
-// Returns the wall-clock seconds (since 1970-01-01 00:00 of the same
-// calendar) of a date or date-time RealTime takes.
-std::int64_t WallOf(std::string_view item) {
-  const std::size_t step = item.size() >= 10 && item[4] == '-' ? 1 : 0;
-  std::int64_t wall = DaysFromCivil(Number(item.substr(0, 4)), Number(item.substr(4 + step, 2)),
-                                    Number(item.substr(6 + 2 * step, 2))) *
-                      std::int64_t{86400};
-  if (item.size() > 10) {
-    const std::size_t time = 9 + 2 * step;
-    wall += Number(item.substr(time, 2)) * 3600 + Number(item.substr(time + 2 + step, 2)) * 60 +
-            Number(item.substr(time + 4 + 2 * step, 2));
-  }
-  return wall;
-}
-
-int Listed(const short* list, int size) {
-  int n = 0;
-  while (n < size && list[n] != ICAL_RECURRENCE_ARRAY_MAX) ++n;
-  return n;
-}
-
-// The most times a rule of a time zone's observance may change the clocks
-// in a year.
-constexpr int kMostChangesAYear = 4;
-
-// Returns true for a rule of a time zone's observance that changes the
-// clocks at most a few times a year, as the rules of real zones do. libical
-// expands a zone's changes from the rule's start up to the year asked for,
-// so a rule that repeats every second, on every hour of every day, or on
-// every day of the year would hold it for hours. The rule is followed over
-// its first eight years (a yearly rule with at most one month, one time and
-// one position repeats the same way each year but for the weekdays and leap
-// days), counting its changes in each.
-bool FollowableZoneRule(icalrecurrencetype r, icaltimetype start) {
-  if (!(r.freq == ICAL_YEARLY_RECURRENCE && Listed(r.by_second, ICAL_BY_SECOND_SIZE) <= 1 &&
-        Listed(r.by_minute, ICAL_BY_MINUTE_SIZE) <= 1 &&
-        Listed(r.by_hour, ICAL_BY_HOUR_SIZE) <= 1 && Listed(r.by_month, ICAL_BY_MONTH_SIZE) <= 1 &&
-        Listed(r.by_year_day, ICAL_BY_YEARDAY_SIZE) <= 1 &&
-        Listed(r.by_week_no, ICAL_BY_WEEKNO_SIZE) <= 1 &&
-        Listed(r.by_set_pos, ICAL_BY_SETPOS_SIZE) <= 1)) {
-    return false;
-  }
-  if (icaltime_is_null_time(start)) return true;  // libical follows no rule without a start
-  start.zone = nullptr;
-  icaltimetype end = start;
-  end.year += 8;
-  end = icaltime_normalize(end);
-  if (icaltime_is_null_time(r.until) || icaltime_compare(r.until, end) > 0) r.until = end;
-  RuleIterator it(icalrecur_iterator_new(r, start));
-  if (!it) return true;  // libical follows nothing
-  int year = start.year;
-  int changes = 0;
-  for (icaltimetype t = icalrecur_iterator_next(it.get()); !icaltime_is_null_time(t);
-       t = icalrecur_iterator_next(it.get())) {
-    if (t.year != year) {
-      year = t.year;
-      changes = 0;
-    }
-    if (++changes > kMostChangesAYear) return false;
-  }
-  return true;
-}
-
-// Returns true when every observance of the VTIMEZONE has followable rules.
-bool FollowableZone(icalcomponent* zone) {
-  for (icalcomponent* part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
-       part != nullptr; part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
-    const icaltimetype start = icalcomponent_get_dtstart(part);
-    for (icalproperty* p = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
-         p != nullptr; p = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
-      if (!FollowableZoneRule(icalproperty_get_rrule(p), start)) return false;
-    }
-  }
-  return true;
 }
 
 // Gives libical the text line by line as fgets would. libical's own reader
@@ -573,18 +399,6 @@ std::string FirstComplaint(icalcomponent* component) {
     return words;
   }
   return "libical cannot read it";
-}
-
-// The shape of a date, a time, a period or a duration: each run of digits
-// as one '0' ("20270610T120000/PT2H" -> "0T0/PT0H"). libical reads the
-// items of one shape alike, and their digits are checked apart (RealTime).
-std::string ShapeOf(std::string_view item) {
-  std::string shape;
-  for (std::size_t i = 0; i < item.size(); ++i) {
-    const bool digit = item[i] >= '0' && item[i] <= '9';
-    if (!digit || i == 0 || item[i - 1] < '0' || item[i - 1] > '9') shape += digit ? '0' : item[i];
-  }
-  return shape;
 }
 
 std::string FileReader::RefusedDates(std::string_view text) {

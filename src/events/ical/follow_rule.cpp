@@ -7,16 +7,11 @@
 #include "calendar/civil_days.h"
 #include "events/ical/handles.h"
 #include "events/ical/occurrences.h"
+#include "events/ical/rule_lists.h"
 #include "events/ical/zoned_times.h"
 
 namespace velm::ical {
 namespace {
-
-int Listed(const short* list, int size) {
-  int n = 0;
-  while (n < size && list[n] != ICAL_RECURRENCE_ARRAY_MAX) ++n;
-  return n;
-}
 
 // Returns true for a rule some of whose periods may hold no instance: one
 // with a BY list that limits (a month, a day, an hour of a finer rule) or
