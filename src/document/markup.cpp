@@ -143,18 +143,6 @@ void AppendGridHeader(std::string& out, const MonthPage& page, const std::vector
   out += '\n';
 }
 
-void WriteLfLine(Runtime& rt, std::string_view text) {
-  PrintText(rt, Channel::kFile1, text, Separator::kContinue);
-  PrintText(rt, Channel::kFile1, "\n", Separator::kContinue);
-}
-
-void WriteTableRow(Runtime& rt, const std::vector<std::string>& cells,
-                   const std::vector<int>& widths) {
-  std::string line = "|";
-  for (std::size_t c = 0; c < cells.size(); ++c) line += " " + PadLeft(cells[c], widths[c]) + " |";
-  WriteLfLine(rt, line);
-}
-
 std::string WeekLine(const MonthPage& page, std::size_t index) {
   const PageDay& day = page.days[index];
   if (!page.week_numbers || (index > 0 && ColumnOf(day.weekday, page.week_start) != 0)) {
