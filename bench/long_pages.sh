@@ -32,6 +32,15 @@
 # 300 MB/s (was 1.45-1.48 s, 150 MB/s); a 1 MiB body a day 7.5 MiB peak in
 # every format, as before.
 #
+# Later on 3 January 2027 (load 9-24, taskset -c 6, three runs each), after
+# the page writers made their date texts and heading formats once a page
+# and stopped keeping a heading text a day: text 0.09-0.11 s for 83.6 MB
+# (760-930 MB/s, as before); markdown 0.61-0.67 s (was 0.83-0.87 s), 700-770
+# MB/s; org 0.42-0.44 s (was 0.60-0.63 s), 505-530 MB/s; peak memory
+# 2.6-2.9 MiB in every format. Instructions for the whole run (callgrind):
+# text 0.47 G, markdown 7.30 G (was 13.58 G), org 4.37 G (was 10.05 G).
+# bench/same_pages.sh compared the files of the two builds: the same bytes.
+#
 # usage: [LIMIT=s] bench/long_pages.sh [path/to/velm] [folder] [path/to/other-velm]
 set -euo pipefail
 limit=${LIMIT:-600}

@@ -7,8 +7,9 @@
 namespace velm {
 namespace {
 
-PageDay MakeDay(int day, int weekday, int first_day_of_year, const YearStart& year) {
-  PageDay d;
+// Fills in the day's date, made in place: a long run makes a day for every
+// day of every month.
+void MakeDay(PageDay& d, int day, int weekday, int first_day_of_year, const YearStart& year) {
   d.day = day;
   d.weekday = weekday;
   d.day_of_year = first_day_of_year + day - 1;
@@ -16,7 +17,6 @@ PageDay MakeDay(int day, int weekday, int first_day_of_year, const YearStart& ye
   const IsoWeek iso = IsoWeekOf(d.day_of_year, weekday, year);
   d.iso_week = iso.week;
   d.iso_year = iso.year;
-  return d;
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ MonthPage BuildMonthPage(float month, float year, WeekStart week_start) {
   page.lead = ColumnOf(first, week_start);
   page.days.reserve(static_cast<std::size_t>(page.length));
   for (int d = 1; d <= page.length; ++d) {
-    page.days.push_back(MakeDay(d, WeekdayModulo(first + d - 1), first_day_of_year, facts));
+    MakeDay(page.days.emplace_back(), d, WeekdayModulo(first + d - 1), first_day_of_year, facts);
   }
   for (const PageDay& d : page.days) {
     const int column = ColumnOf(d.weekday, week_start);
@@ -75,7 +75,8 @@ MonthPage BuildMonthPage(float month, float year, WeekStart week_start) {
   // 4. The journal: a month without a length still has its first week's lines.
   if (page.length == 0) {
     for (int d = 1; d <= 7 - page.lead; ++d) {
-      page.first_week.push_back(MakeDay(d, WeekdayModulo(first + d - 1), first_day_of_year, facts));
+      MakeDay(page.first_week.emplace_back(), d, WeekdayModulo(first + d - 1), first_day_of_year,
+              facts);
     }
   }
   return page;
