@@ -48,7 +48,8 @@ inline std::string_view Trimmed(std::string_view line) {
 // written apart from the rewriter, from the marks as the manual gives them.
 inline std::optional<std::string_view> MarkedDate(std::string_view line, NoteFormat format) {
   line = Trimmed(line);
-  const std::string_view begin = format == NoteFormat::kOrg ? "# velm events " : "<!-- velm events ";
+  const std::string_view begin =
+      format == NoteFormat::kOrg ? "# velm events " : "<!-- velm events ";
   const std::string_view close = format == NoteFormat::kOrg ? "" : " -->";
   if (!line.starts_with(begin) || !line.ends_with(close) ||
       line.size() < begin.size() + close.size()) {
@@ -81,7 +82,8 @@ inline std::string UsersBytesFault(std::string_view note, std::string_view rewri
       const std::string_view begin_line = note.substr(begin_start, n - 1 - begin_start);
       const std::optional<std::string_view> named = MarkedDate(begin_line, format);
       // The date as the mark names it, but for the CR of a CR LF line.
-      std::string_view date = rewritten.substr(r + kSentinel.size(), line_end - r - kSentinel.size());
+      std::string_view date =
+          rewritten.substr(r + kSentinel.size(), line_end - r - kSentinel.size());
       if (begin_line.ends_with('\r') && date.ends_with('\r')) date.remove_suffix(1);
       if (!named || *named != date) return "a part that no begin mark of its date starts";
       // The note's lines up to the first end mark are the part's.

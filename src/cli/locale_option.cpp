@@ -39,8 +39,8 @@ std::optional<LocaleNameParts> SplitLocaleName(std::string_view name) {
   std::string_view codeset;
   if (i < name.size() && name[i] == '.') {
     const std::size_t start = ++i;
-    while (i < name.size() && (IsLetter(name[i]) || IsDigit(name[i]) || name[i] == '-' ||
-                               name[i] == '_')) {
+    while (i < name.size() &&
+           (IsLetter(name[i]) || IsDigit(name[i]) || name[i] == '-' || name[i] == '_')) {
       ++i;
     }
     if (i == start) return std::nullopt;
@@ -77,8 +77,8 @@ LocaleFault MissingLocale(const std::string& name) {
             Translate("locale %s is not installed (add it with 'sudo dpkg-reconfigure locales')",
                       {Quote(name)})};
   }
-  const std::string localedef = "sudo localedef -i " + parts->source + " -f " +
-                                Charmap(parts->codeset) + " " + name;
+  const std::string localedef =
+      "sudo localedef -i " + parts->source + " -f " + Charmap(parts->codeset) + " " + name;
   return {{},
           Translate("locale %s is not installed (add it with '%s', from the package locales, "
                     "or with 'sudo dpkg-reconfigure locales')",

@@ -33,8 +33,7 @@ std::string NotePatternFault(std::string_view pattern);
 
 // Returns the name of the day's note: the day of the month (1..12) of the
 // year.
-std::string DayNoteName(std::string_view pattern, const PageDay& day, int month,
-                        std::int32_t year);
+std::string DayNoteName(std::string_view pattern, const PageDay& day, int month, std::int32_t year);
 
 // Returns the name of the ISO week's note.
 std::string WeekNoteName(std::string_view pattern, std::int64_t iso_year, int week);

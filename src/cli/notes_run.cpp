@@ -18,12 +18,12 @@
 #include "cli/note_patterns.h"
 #include "cli/quote.h"
 #include "cli/safe_file.h"
-#include "host/descriptor.h"
 #include "document/note_events.h"
 #include "document/note_template.h"
 #include "document/notes.h"
 #include "document/page_writer.h"
 #include "events/event_days.h"
+#include "host/descriptor.h"
 #include "language/messages.h"
 
 namespace velm {
@@ -215,7 +215,8 @@ std::string NotesWriter::Commit() {
   const PendingFiles::Failure failure = pending_.Commit();
   for (const PendingFiles::LeftOut& note : pending_.TakeLeftOut()) {
     // Another run or the user wrote the note meanwhile: theirs stays.
-    if (note.changed) ReportError(note.name + ": " + Translate("changed while velm ran: left as it is"));
+    if (note.changed)
+      ReportError(note.name + ": " + Translate("changed while velm ran: left as it is"));
     ++left_;
   }
   return failure.error != 0 ? failure.name + ": " + ErrorReason(failure.error) : std::string();
@@ -258,8 +259,7 @@ std::string NotesWriter::Update(const std::string& name, const EventsOfDate& eve
   return Put(name, rewritten.text, &read);
 }
 
-std::string NotesWriter::Put(const std::string& name, std::string_view text,
-                             const ReadState* old) {
+std::string NotesWriter::Put(const std::string& name, std::string_view text, const ReadState* old) {
   if (pending_.Full()) {
     if (std::string failure = Commit(); !failure.empty()) return failure;
   }
@@ -354,13 +354,12 @@ std::string NotesRun::WriteDay(std::int64_t day) {
     // day's own month, asked for last.
     if (day > run_.first || Exists(DayName(day - 1))) {
       const NoteDay before = days_.Day(day - 1);
-      note.previous = LinkTo(name, DayName(day - 1), NoteDate(before.year, before.month,
-                                                             before.day->day));
+      note.previous =
+          LinkTo(name, DayName(day - 1), NoteDate(before.year, before.month, before.day->day));
     }
     if (day < run_.last || Exists(DayName(day + 1))) {
       const NoteDay after = days_.Day(day + 1);
-      note.next = LinkTo(name, DayName(day + 1),
-                         NoteDate(after.year, after.month, after.day->day));
+      note.next = LinkTo(name, DayName(day + 1), NoteDate(after.year, after.month, after.day->day));
     }
     if (!options_.week_notes.empty()) {
       const std::string week = WeekName(day);
@@ -389,8 +388,7 @@ std::string NotesRun::WriteWeek(std::int64_t monday) {
       const std::string other_name = WeekName(other);
       if (!run_.HasWeekOf(other) && !Exists(other_name)) return std::nullopt;
       const NoteDay thursday = days_.Day(ThursdayOf(other));
-      return LinkTo(name, other_name,
-                    IsoWeekName(thursday.day->iso_year, thursday.day->iso_week));
+      return LinkTo(name, other_name, IsoWeekName(thursday.day->iso_year, thursday.day->iso_week));
     };
     note.previous = neighbour(monday - 7);
     note.next = neighbour(monday + 7);
@@ -403,9 +401,8 @@ std::string NotesRun::WriteWeek(std::int64_t monday) {
         // The day's own page again, after DayName's.
         const std::string day_name = DayName(day);
         note.days[i] = days_.Day(day);
-        note.days[i].note = LinkTo(name, day_name, NoteDate(note.days[i].year,
-                                                            note.days[i].month,
-                                                            note.days[i].day->day));
+        note.days[i].note = LinkTo(
+            name, day_name, NoteDate(note.days[i].year, note.days[i].month, note.days[i].day->day));
       }
     }
     const NoteDay thursday = note.days[3];

@@ -54,10 +54,11 @@ constexpr std::array<std::pair<std::string_view, bool>, 2> kDayStampWords{
 // Returns the usage fault, or the empty text. notes_option is the last
 // option given that only notes take.
 std::string ChooseNotes(Options& options, bool format_given, const std::string& notes_option) {
-  const bool notes = options.split && std::any_of(options.outputs.begin(), options.outputs.end(),
-                                                  [](const std::string& pattern) {
-                                                    return SplitKindOf(pattern) != SplitKind::kMonth;
-                                                  });
+  const bool notes =
+      options.split &&
+      std::any_of(options.outputs.begin(), options.outputs.end(), [](const std::string& pattern) {
+        return SplitKindOf(pattern) != SplitKind::kMonth;
+      });
   if (!notes) {
     if (notes_option.empty()) return {};
     return Translate(
@@ -132,9 +133,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
   std::string locale_word;    // the argument right after a bare --locale
   bool line_ends_given = false;
   bool format_given = false;
-  std::string notes_option;  // the last option only notes use, as typed
-  std::string markdown_option;  // the last option only the markdown format uses, as typed
-  std::string org_option;       // the last option only the org format uses, as typed
+  std::string notes_option;           // the last option only notes use, as typed
+  std::string markdown_option;        // the last option only the markdown format uses, as typed
+  std::string org_option;             // the last option only the org format uses, as typed
   std::string first_document_option;  // the first option only a document uses, as typed
   int locale_word_index = -1;         // the element after a bare --locale
   std::string pdf_option;             // the last option only the pdf format uses, as typed
@@ -215,7 +216,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string> arguments) {
       case kTemplate:
         document_option(code, element);
         if (*optarg == '\0') {
-          return Error(Translate("option %s: empty file name", {"'" + TypedName(code, element) + "'"}));
+          return Error(
+              Translate("option %s: empty file name", {"'" + TypedName(code, element) + "'"}));
         }
         options.note_template = optarg;
         notes_option = TypedName(code, element);

@@ -188,8 +188,9 @@ std::string FolderText(const std::string& name, int folder_fd) {
 // Returns whether the file name in the folder is still the one read as
 // state: the same inode, holding the same bytes.
 bool StillAsRead(int folder, const char* name, const ReadState& state) {
-  const OwnedFd fd(RetryInterrupted(
-      [&] { return openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+  const OwnedFd fd(RetryInterrupted([&] {
+    return openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  }));
   struct stat status {};
   if (fd.get() < 0 || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
       status.st_dev != state.device || status.st_ino != state.inode ||
@@ -199,8 +200,8 @@ bool StillAsRead(int folder, const char* name, const ReadState& state) {
   std::string text(state.size + 1, '\0');
   std::size_t have = 0;
   for (;;) {
-    const ssize_t n = RetryInterrupted(
-        [&] { return read(fd.get(), text.data() + have, text.size() - have); });
+    const ssize_t n =
+        RetryInterrupted([&] { return read(fd.get(), text.data() + have, text.size() - have); });
     if (n < 0) return false;
     if (n == 0) break;
     have += static_cast<std::size_t>(n);

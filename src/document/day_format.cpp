@@ -109,8 +109,8 @@ bool DayFormat::OnOneLine(const CalendarNames& names) const {
   // (which would bring its neighbours together), is not judged.
   const auto judged_names = [](std::span<const std::string> texts) {
     return std::all_of(texts.begin(), texts.end(), [](const std::string& text) {
-      return !text.empty() && std::none_of(text.begin(), text.end(),
-                                           [](char c) { return c == ' ' || c == '\t'; });
+      return !text.empty() &&
+             std::none_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
     });
   };
   bool blank_before = true;  // the text so far may end with a blank (or is empty)

@@ -219,7 +219,8 @@ void WriteMarkdownPage(Runtime& rt, const MonthPage& page, Anchors anchors) {
   for (std::size_t i = 0; i < page.days.size(); ++i) {
     const PageDay& day = page.days[i];
     out += heading_start.For(day.day);
-    if (!AppendEscaped(out, headings.Of(day), !headings.on_one_line())) out += bare_date.For(day.day);
+    if (!AppendEscaped(out, headings.Of(day), !headings.on_one_line()))
+      out += bare_date.For(day.day);
     out += heading_end.For(day.day);
     if (const std::string week = WeekLine(page, i); !week.empty()) {
       out += '\n';

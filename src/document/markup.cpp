@@ -117,8 +117,9 @@ void AppendDate(std::string& out, std::int32_t year, int month, int day) {
   }
   if (length < places) out.append(places - length, '0');
   out.append(digits, length);
-  const char pairs[] = {'-', static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10),
-                        '-', static_cast<char>('0' + day / 10),   static_cast<char>('0' + day % 10)};
+  const char pairs[] = {
+      '-', static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10),
+      '-', static_cast<char>('0' + day / 10),   static_cast<char>('0' + day % 10)};
   out.append(pairs, sizeof pairs);
 }
 

@@ -144,7 +144,8 @@ std::vector<int> GridWidths(const MonthPage& page, int least, CellWidth cell_wid
     width = std::max(width, DisplayWidth(name));
     for (const PageRow& row : page.rows) {
       const int day = row.cells[static_cast<std::size_t>(c)];
-      if (day != 0) width = std::max(width, cell_width(page.days[static_cast<std::size_t>(day - 1)]));
+      if (day != 0)
+        width = std::max(width, cell_width(page.days[static_cast<std::size_t>(day - 1)]));
     }
   }
   return widths;

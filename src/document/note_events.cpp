@@ -151,7 +151,7 @@ class CodeBlocks {
   const std::vector<Line>& lines_;
   NoteFormat format_;
   char fence_ = 0;
-  std::size_t fence_length_ = 0;  // of the open fence; 0: none open
+  std::size_t fence_length_ = 0;                          // of the open fence; 0: none open
   std::map<std::string, std::vector<std::size_t>> ends_;  // each verbatim block's end lines
   std::optional<std::size_t> block_end_;                  // of the last org block met
 };

@@ -71,7 +71,8 @@ NoteTemplate NoteTemplate::Parse(std::string_view text) {
       }
       known = true;
     }
-    if (!known) throw BadNoteTemplate(Translate(
+    if (!known)
+      throw BadNoteTemplate(Translate(
           "unknown placeholder %s (date, date:FORMAT, title, week, events, prev, next and body "
           "are known)",
           {Shown(inside)}));

@@ -59,7 +59,7 @@ struct DayNote {
 
 struct WeekNote {
   std::int64_t iso_year = 0;
-  int week = 1;  // 1..53
+  int week = 1;                 // 1..53
   std::array<NoteDay, 7> days;  // Monday to Sunday
   std::optional<NoteLink> previous;
   std::optional<NoteLink> next;

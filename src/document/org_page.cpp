@@ -100,7 +100,8 @@ void AppendOrgGrid(std::string& out, const MonthPage& page, const OrgForm& form,
     out += " |"sv;
   }
   out += '\n';
-  for (const PageRow& row : page.rows) AppendGridRow(out, page, row, widths, cell_width, append_cell);
+  for (const PageRow& row : page.rows)
+    AppendGridRow(out, page, row, widths, cell_width, append_cell);
 }
 
 }  // namespace
@@ -122,10 +123,10 @@ void WriteOrgPage(Runtime& rt, const MonthPage& page, const OrgForm& form, OrgGr
   // The texts with a day's date are made once for the page.
   std::string date;
   AppendDate(date, page.year, page.month, 1);
-  const bool same_grid =
-      !form.grid_links && !page.week_numbers && page.length >= 28 && page.length <= 31 &&
-      std::all_of(page.days.begin(), page.days.end(),
-                  [](const PageDay& day) { return day.events.empty(); });
+  const bool same_grid = !form.grid_links && !page.week_numbers && page.length >= 28 &&
+                         page.length <= 31 &&
+                         std::all_of(page.days.begin(), page.days.end(),
+                                     [](const PageDay& day) { return day.events.empty(); });
   if (grids != nullptr && same_grid) {
     std::string& grid =
         grids->by_lead_and_length[static_cast<std::size_t>(page.lead * 4 + page.length - 28)];

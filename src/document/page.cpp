@@ -48,8 +48,8 @@ MonthPage BuildMonthPage(float month, float year, WeekStart week_start) {
   const bool leap = LeapYearFlag(year) == 1;
   int first_day_of_year = 1;
   for (int m = 1; m < page.month; ++m) {
-    first_day_of_year += m == 2 ? (leap ? 29 : 28)
-                                : static_cast<int>(DaysInMonth(static_cast<float>(m), year));
+    first_day_of_year +=
+        m == 2 ? (leap ? 29 : 28) : static_cast<int>(DaysInMonth(static_cast<float>(m), year));
   }
   // 2. The weekday of 1 January, counted back from day 1; the leap flags of
   //    the year and of the one before.

@@ -25,8 +25,8 @@
 #include <variant>
 
 #include "document/document.h"
-#include "document/page.h"
 #include "document/org_page.h"
+#include "document/page.h"
 #include "document/page_options.h"
 #include "output/runtime.h"
 

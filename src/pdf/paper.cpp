@@ -46,8 +46,8 @@ struct Screen {
 // 10.2 inches, 1860 x 2480 at 300; Supernote A6X: 7.8 inches, 1404 x 1872 at
 // 300; Boox Note Air: 10.3 inches, 1404 x 1872 at 227.
 constexpr std::array kScreens{
-    Screen{"remarkable", 1404, 1872, 226},     Screen{"remarkable-paper-pro", 1620, 2160, 229},
-    Screen{"kindle-scribe", 1860, 2480, 300},  Screen{"supernote-a6x", 1404, 1872, 300},
+    Screen{"remarkable", 1404, 1872, 226},    Screen{"remarkable-paper-pro", 1620, 2160, 229},
+    Screen{"kindle-scribe", 1860, 2480, 300}, Screen{"supernote-a6x", 1404, 1872, 300},
     Screen{"boox-note-air", 1404, 1872, 227},
 };
 
@@ -147,9 +147,8 @@ std::optional<Paper> SizedSheet(std::string_view name) {
   }
   std::string canonical(sides);
   canonical[by] = 'x';
-  return Paper{.name = canonical + "mm",
-               .width = *width * kMillimetre,
-               .height = *height * kMillimetre};
+  return Paper{
+      .name = canonical + "mm", .width = *width * kMillimetre, .height = *height * kMillimetre};
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ struct PlannerSheet {
 // fit, the last line "+N" for the rest; a box too small for a line shows a
 // dot beside the day's number instead. A day without events has neither.
 struct PlannerCell {
-  std::int32_t day = 0;  // the day's number, 0 for a cell outside the month
+  std::int32_t day = 0;                 // the day's number, 0 for a cell outside the month
   const PlannerText* events = nullptr;  // "09:30 Dentist", one per event, in order
   std::size_t event_count = 0;
 };
@@ -71,7 +71,7 @@ struct PlannerRow {
 enum PlannerBox : std::int32_t { kNoBox = 0, kOpenBox = 1, kTickedBox = 2 };
 
 struct PlannerLine {
-  PlannerText text;         // without the box's own marks ("- [ ] ")
+  PlannerText text;           // without the box's own marks ("- [ ] ")
   std::int32_t box = kNoBox;  // a PlannerBox
 };
 

@@ -54,11 +54,12 @@ std::string PlannerWriter::Open() {
 }
 
 std::string PlannerWriter::Begin(const PlannerRequest& request) {
-  const PlannerSettings settings{.sheet = SheetOf(request.paper, request.days_per_page, request.hand),
-                                 .language = TextOf(request.language),
-                                 .fd = request.fd,
-                                 .title = TextOf(request.title),
-                                 .creation_date = TextOf(request.creation_date)};
+  const PlannerSettings settings{
+      .sheet = SheetOf(request.paper, request.days_per_page, request.hand),
+      .language = TextOf(request.language),
+      .fd = request.fd,
+      .title = TextOf(request.title),
+      .creation_date = TextOf(request.creation_date)};
   PlannerStatus status;
   planner_ = table_->begin(&settings, &sink_, &status);
   return Take(status);

@@ -18,7 +18,7 @@ namespace velm::pdf {
 // What a planner is drawn on and how.
 struct PlannerRequest {
   Paper paper;
-  int days_per_page = 0;  // 0: the paper's own number (SheetOf)
+  int days_per_page = 0;     // 0: the paper's own number (SheetOf)
   Hand hand = Hand::kRight;  // the hand that writes on a tablet
   // The language of the texts as a BCP 47 tag ("de-DE"), empty for none.
   std::string language{};
@@ -85,7 +85,7 @@ class PlannerWriter {
   std::vector<std::pair<std::string, std::size_t>> overviews_;
   std::size_t overview_ = 0;
   std::size_t written_ = 0;  // the months of the current overview page written
-  std::int32_t year_ = 0;  // the month being drawn
+  std::int32_t year_ = 0;    // the month being drawn
   int month_ = 0;
   std::vector<std::string> cut_days_;
 };

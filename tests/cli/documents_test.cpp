@@ -151,9 +151,9 @@ TEST_F(Documents, AMarkdownBodysFenceClosesOnlyOnAClosingLine) {
   for (const Case c : {Case{"    ```", 2}, Case{"``` x", 2}, Case{"\t```", 2}, Case{"   ```  ", 0},
                        Case{"````", 0}}) {
     SCOPED_TRACE(c.closing);
-    const VelmOutcome outcome = Velm({"--format=markdown", "--body=```", "--body=code",
-                                      std::string("--body=") + c.closing, "1", "2026", "-o",
-                                      "fence.md"});
+    const VelmOutcome outcome =
+        Velm({"--format=markdown", "--body=```", "--body=code", std::string("--body=") + c.closing,
+              "1", "2026", "-o", "fence.md"});
     EXPECT_EQ(outcome.status, c.status) << outcome.err;
     EXPECT_EQ(std::filesystem::exists(Folder() + "/fence.md"), c.status == 0);
     if (c.status != 0) {
@@ -217,9 +217,9 @@ TEST_F(Documents, AMissingLocaleSaysHowToAddIt) {
   command = command.substr(5, command.size() - 5 - name.size()) + "loc/" + name;
   const VelmOutcome added = testing::RunShell(Folder(), "mkdir loc && " + command);
   ASSERT_EQ(added.status, 0) << command << ": " << added.err;
-  const VelmOutcome page = testing::RunShell(
-      Folder(), "LOCPATH=loc " + testing::ShellQuote(testing::kVelmBinary) + " --locale=" + name +
-                    " --format=markdown 1 2026");
+  const VelmOutcome page =
+      testing::RunShell(Folder(), "LOCPATH=loc " + testing::ShellQuote(testing::kVelmBinary) +
+                                      " --locale=" + name + " --format=markdown 1 2026");
   EXPECT_EQ(page.status, 0) << page.err;
   const std::string month =
       testing::RunShell(Folder(), "LOCPATH=loc LC_ALL=" + name + " date -d 2026-01-15 +%B").out;

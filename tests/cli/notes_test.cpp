@@ -97,7 +97,8 @@ TEST_F(Notes, EachDayAndEachIsoWeekOfTheRunHasOneNote) {
   const std::vector<Row> rows = {
       {{"2026"}, sys_days{2026y / January / 1}, sys_days{2026y / December / 31}},  // 53 weeks
       {{"2027"}, sys_days{2027y / January / 1}, sys_days{2027y / December / 31}},  // 52
-      {{"-n", "2", "dec", "2020"}, sys_days{2020y / December / 1},
+      {{"-n", "2", "dec", "2020"},
+       sys_days{2020y / December / 1},
        sys_days{2021y / January / 31}},  // 2020-W53 ends in 2021
       {{"feb", "2024"}, sys_days{2024y / February / 1}, sys_days{2024y / February / 29}},
   };
@@ -114,7 +115,8 @@ TEST_F(Notes, EachDayAndEachIsoWeekOfTheRunHasOneNote) {
       const std::string date = DateName(d);
       expected["daily/" + date.substr(0, 4) + "/" + date.substr(5, 2) + "/" + date + ".md"];
       const sys_days thursday = d - (weekday{d} - Thursday);
-      if (thursday >= row.first && thursday <= row.last) expected["weeks/" + IsoWeekName(d) + ".md"];
+      if (thursday >= row.first && thursday <= row.last)
+        expected["weeks/" + IsoWeekName(d) + ".md"];
     }
     const auto tree = Tree(folder.path());
     std::vector<std::string> names, wanted;
@@ -145,8 +147,7 @@ TEST_F(Notes, EachNoteHoldsExactlyItsDaysEvents) {
       {"--format=markdown", "--timezone=UTC", "--events=" + kCalendar, "-n", "2", "1", "2026"});
   ASSERT_EQ(page.status, 0) << page.err;
   ASSERT_EQ(Velm({"--timezone=UTC", "--events=" + kCalendar, "jan", "2026", "--split", "-o",
-                  "d/%Y-%m-%d.md", "-o",
-                  "w/%G-W%V.md"})
+                  "d/%Y-%m-%d.md", "-o", "w/%G-W%V.md"})
                 .status,
             0);
   const std::string week5 = Read("w/2026-W05.md");  // 26 January to 1 February
@@ -178,8 +179,8 @@ TEST_F(Notes, EachNoteHoldsExactlyItsDaysEvents) {
 // A second run writes no byte over the notes the user edited, nor over the
 // others; it writes a note the user removed, and says how many it left.
 TEST_F(Notes, ASecondRunLeavesEveryNoteAsTheUserLeftIt) {
-  const std::vector<std::string> args = {"--timezone=UTC", "--events=" + kCalendar, "jan", "2026", "--split",
-                                         "-o", "%Y-%m-%d.md"};
+  const std::vector<std::string> args = {
+      "--timezone=UTC", "--events=" + kCalendar, "jan", "2026", "--split", "-o", "%Y-%m-%d.md"};
   ASSERT_EQ(Velm(args).status, 0);
   Write("2026-01-05.md", "my own words\n");
   Write("2026-01-09.md", Read("2026-01-09.md") + "\nMore.\n");
@@ -217,7 +218,10 @@ TEST_F(Notes, UpdateRewritesOnlyTheMarkedEvents) {
     SCOPED_TRACE(format);
     const std::string day = "d-%Y-%m-%d." + format;
     const std::string week = "w-%G-W%V." + format;
-    ASSERT_EQ(Velm({"--timezone=UTC", "--events=old.ics", "jan", "2026", "--split", "-o", day, "-o", week}).status, 0);
+    ASSERT_EQ(Velm({"--timezone=UTC", "--events=old.ics", "jan", "2026", "--split", "-o", day, "-o",
+                    week})
+                  .status,
+              0);
     // The user's words around and among the marks, CR LF line ends in one.
     const std::string n5 = "d-2026-01-05." + format;
     const std::string n7 = "d-2026-01-07." + format;
@@ -250,7 +254,8 @@ TEST_F(Notes, UpdateRewritesOnlyTheMarkedEvents) {
         std::string kept;
         bool inside = false;
         std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
+             start = end + 1) {
           const std::string line = text.substr(start, end + 1 - start);
           const bool end_mark = line.find("velm events end") != std::string::npos;
           const bool begin_mark = !end_mark && line.find("velm events ") != std::string::npos;
@@ -319,19 +324,20 @@ TEST_F(Notes, UpdateLeavesWhatItCannotRewriteAndGoesOn) {
   update.insert(update.end(), {"--update", "--timezone=UTC", "--events=" + kCalendar});
   const VelmOutcome run = Velm(update);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "velm: n/2026-01-05.md: not a regular file: left as it is\n"
-                     "velm: n/2026-01-09.md: a symbolic link to no file: left as it is\n"
-                     "velm: n/2026-01-10.md: a symbolic link to no file: left as it is\n"
-                     "velm: n/2026-01-12.md: not a regular file: left as it is\n"
-                     "velm: notes already there, left as they were: 24\n");
+  EXPECT_EQ(run.err,
+            "velm: n/2026-01-05.md: not a regular file: left as it is\n"
+            "velm: n/2026-01-09.md: a symbolic link to no file: left as it is\n"
+            "velm: n/2026-01-10.md: a symbolic link to no file: left as it is\n"
+            "velm: n/2026-01-12.md: not a regular file: left as it is\n"
+            "velm: notes already there, left as they were: 24\n");
   EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
   EXPECT_TRUE(fs::is_symlink(dir_ / note(19)));
   const std::string linked = Read("elsewhere/19.md");
   EXPECT_TRUE(linked.starts_with("Mine.\n---\n")) << linked;
-  EXPECT_NE(linked.find("- 08:00\u201308:15 Standup\n<!-- velm events end -->\n"), std::string::npos);
+  EXPECT_NE(linked.find("- 08:00\u201308:15 Standup\n<!-- velm events end -->\n"),
+            std::string::npos);
   const std::string crlf_after = Read(note(20));
-  EXPECT_TRUE(crlf_after.ends_with("\\`2\\`)\r\n<!-- velm events end -->"))
-      << crlf_after;
+  EXPECT_TRUE(crlf_after.ends_with("\\`2\\`)\r\n<!-- velm events end -->")) << crlf_after;
   EXPECT_EQ(crlf_after.find('\n'), crlf_after.find("\r\n") + 1);
   const std::string odd_after = Read(note(21));
   EXPECT_TRUE(odd_after.starts_with(odd + "\n---\n"));
@@ -374,7 +380,8 @@ TEST_F(Notes, ATemplateIsTheNoteWithItsPlaceholdersFilledIn) {
   const std::vector<Row> rows = {
       {"{{date}} {{time}}", "unknown placeholder '{{time}}'"},
       {"{{Date}}", "unknown placeholder '{{Date}}'"},
-      {"{{date:%Q}}", "unknown conversion '%Q' in day format '%Q' in the placeholder '{{date:%Q}}'"},
+      {"{{date:%Q}}",
+       "unknown conversion '%Q' in day format '%Q' in the placeholder '{{date:%Q}}'"},
       {"{{title", "a '{{' without its '}}'"},
       {"Events: {{events}}\n", "the placeholder '{{events}}' stands on a line of its own"},
       {"{{title}}\n{{ events }} x", "the placeholder '{{ events }}' stands on a line of its own"},
@@ -386,8 +393,8 @@ TEST_F(Notes, ATemplateIsTheNoteWithItsPlaceholdersFilledIn) {
     SCOPED_TRACE(row.text);
     ScratchDir folder("velm-notes-template");
     std::ofstream(folder / "t.md") << row.text;
-    const VelmOutcome run = RunVelm(folder.path().string(), {"--template=t.md", "2026", "--split",
-                                                             "-o", "d/%Y-%m-%d.md"});
+    const VelmOutcome run = RunVelm(folder.path().string(),
+                                    {"--template=t.md", "2026", "--split", "-o", "d/%Y-%m-%d.md"});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.starts_with("velm: the template 't.md': " + row.error)) << run.err;
     EXPECT_EQ(Tree(folder.path()).size(), 1u);  // the template alone
@@ -397,10 +404,10 @@ TEST_F(Notes, ATemplateIsTheNoteWithItsPlaceholdersFilledIn) {
   // writer does not hold velm up.
   fs::create_directory(dir_ / "folder.md");
   ASSERT_EQ(mkfifo((dir_ / "fifo.md").c_str(), 0600), 0);
-  for (const auto& [name, reason] : std::vector<std::pair<std::string, std::string>>{
-           {"none.md", "No such file or directory"},
-           {"folder.md", "Is a directory"},
-           {"fifo.md", "not a regular file"}}) {
+  for (const auto& [name, reason] :
+       std::vector<std::pair<std::string, std::string>>{{"none.md", "No such file or directory"},
+                                                        {"folder.md", "Is a directory"},
+                                                        {"fifo.md", "not a regular file"}}) {
     const VelmOutcome run = Velm({"--template=" + name, "2026", "--split", "-o", "x/%Y-%m-%d.md"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "velm: " + name + ": " + reason + "\n");
@@ -412,9 +419,9 @@ TEST_F(Notes, ATemplateIsTheNoteWithItsPlaceholdersFilledIn) {
 // lines filled in too; --update keeps them so.
 TEST_F(Notes, ACrLfTemplateMakesCrLfNotes) {
   Write("t.md", "---\r\ndate: {{date}}\r\n---\r\n# {{title}}\r\n{{events}}\r\n{{body}}\r\n");
-  const std::vector<std::string> args = {"--template=t.md", "--body=one",
-                                         "--body=two", "jan", "2026", "--split", "-o",
-                                         "%Y-%m-%d.md", "-o", "%G-W%V.md"};
+  const std::vector<std::string> args = {
+      "--template=t.md", "--body=one", "--body=two",  "jan", "2026",
+      "--split",         "-o",         "%Y-%m-%d.md", "-o",  "%G-W%V.md"};
   std::vector<std::string> first = args;
   first.insert(first.end(), {"--timezone=UTC", "--events=" + kCalendar});
   ASSERT_EQ(Velm(first).status, 0);
@@ -426,7 +433,8 @@ TEST_F(Notes, ACrLfTemplateMakesCrLfNotes) {
       SCOPED_TRACE(name);
       EXPECT_NE(note.find("<!-- velm events end -->\r\n"), std::string::npos);
       std::size_t lines = 0;
-      for (std::size_t at = note.find('\n'); at != std::string::npos; at = note.find('\n', at + 1)) {
+      for (std::size_t at = note.find('\n'); at != std::string::npos;
+           at = note.find('\n', at + 1)) {
         EXPECT_TRUE(at > 0 && note[at - 1] == '\r') << at;
         ++lines;
       }
@@ -438,8 +446,9 @@ TEST_F(Notes, ACrLfTemplateMakesCrLfNotes) {
   ASSERT_EQ(Velm(update).status, 0);
   all_crlf();
   EXPECT_EQ(Read("2026-01-05.md").find("Dentist"), std::string::npos);
-  EXPECT_NE(Read("2026-01-21.md").find("\r\n<!-- velm events 2026-01-21 -->\r\n<!-- velm events "
-                                        "end -->\r\none\r\ntwo\r\n"),
+  EXPECT_NE(Read("2026-01-21.md")
+                .find("\r\n<!-- velm events 2026-01-21 -->\r\n<!-- velm events "
+                      "end -->\r\none\r\ntwo\r\n"),
             std::string::npos);
 }
 
@@ -557,8 +566,9 @@ TEST_F(Notes, WhatOthersWriteWhileVelmRunsIsKept) {
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:a\r\n"
         "DTSTART:20260101T090000Z\r\nRRULE:FREQ=DAILY\r\nSUMMARY:Stand-up\r\nEND:VEVENT\r\n"
         "END:VCALENDAR\r\n");
-  const std::vector<std::string> update = {"--timezone=UTC", "--events=e.ics", "--update", "-n",
-                                           "36", "1", "2026", "--split", "-o", "%Y-%m-%d.md"};
+  const std::vector<std::string> update = {
+      "--timezone=UTC", "--events=e.ics", "--update", "-n",         "36", "1",
+      "2026",           "--split",        "-o",       "%Y-%m-%d.md"};
   const int inotify = inotify_init1(IN_CLOEXEC);
   ASSERT_GE(inotify, 0);
   ASSERT_GE(inotify_add_watch(inotify, (dir_ / "2026-01-02.md").c_str(), IN_CLOSE_NOWRITE), 0);
@@ -590,7 +600,8 @@ TEST_F(Notes, AnInterruptedRunLeavesEachNoteOldOrNew) {
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:a\r\n"
         "DTSTART:19000101T090000Z\r\nRRULE:FREQ=DAILY\r\nSUMMARY:Stand-up\r\nEND:VEVENT\r\n"
         "END:VCALENDAR\r\n");
-  const std::vector<std::string> run = {"-n", "240", "1", "1900", "--split", "-o", "d/%Y/%Y-%m-%d.md"};
+  const std::vector<std::string> run = {
+      "-n", "240", "1", "1900", "--split", "-o", "d/%Y/%Y-%m-%d.md"};
   struct Row {
     int signal;
     bool update;
@@ -626,7 +637,8 @@ TEST_F(Notes, AnInterruptedRunLeavesEachNoteOldOrNew) {
       EXPECT_TRUE(has_event || note.ends_with(" -->\n<!-- velm events end -->\n")) << entry.path();
       rewritten += has_event;
     }
-    const auto all = std::size_t((sys_days{1920y / January / 1} - sys_days{1900y / January / 1}).count());
+    const auto all =
+        std::size_t((sys_days{1920y / January / 1} - sys_days{1900y / January / 1}).count());
     if (row.update) {
       EXPECT_EQ(notes, all);  // none lost
       EXPECT_LT(rewritten, notes);

@@ -245,11 +245,15 @@ TEST(CommandLineGrammar, NotePatternsAndTheirUsageErrors) {
   };
   const std::vector<Row> rows = {
       {.args = {"2026", "--split", "-o", "daily/%Y-%m-%d.md"}, .day = "daily/%Y-%m-%d.md"},
-      {.args = {"2026", "--split", "-o", "%Y/%j.org"}, .day = "%Y/%j.org", .format = NoteFormat::kOrg},
+      {.args = {"2026", "--split", "-o", "%Y/%j.org"},
+       .day = "%Y/%j.org",
+       .format = NoteFormat::kOrg},
       {.args = {"2026", "--split", "-o", "w/%G-W%V.md", "-o", "d/%Y%m%d.md"},
-       .day = "d/%Y%m%d.md", .week = "w/%G-W%V.md"},
+       .day = "d/%Y%m%d.md",
+       .week = "w/%G-W%V.md"},
       // --format wins over the name's ending.
-      {.args = {"2026", "--split", "--format=org", "-o", "%G-W%V.md"}, .week = "%G-W%V.md",
+      {.args = {"2026", "--split", "--format=org", "-o", "%G-W%V.md"},
+       .week = "%G-W%V.md",
        .format = NoteFormat::kOrg},
       // A day pattern may hold the week too; a week pattern never a month or a year.
       {.args = {"2026", "--split", "-o", "%G-W%V/%Y-%m-%d.md"}, .day = "%G-W%V/%Y-%m-%d.md"},
@@ -272,7 +276,8 @@ TEST(CommandLineGrammar, NotePatternsAndTheirUsageErrors) {
        .error = "the --split pattern 'W%V.md' has %V but no %G: every year's weeks would have the "
                 "same names"},
       {.args = {"2026", "--split", "-o", "%G.md"},
-       .error = "the --split pattern '%G.md' has %G, the year of an ISO week, but no %V (the week)"},
+       .error =
+           "the --split pattern '%G.md' has %G, the year of an ISO week, but no %V (the week)"},
       {.args = {"2026", "--split", "-o", "%Y-%m-%d%e.md"},
        .error = "unknown conversion '%e' in the --split pattern '%Y-%m-%d%e.md' (%Y, %m, %d, %j, "
                 "%G, %V and %% are known)"},
@@ -499,7 +504,8 @@ TEST(CommandLineGrammar, PlannerOptionsAndTheirUsageErrors) {
        .error = "invalid paper '89.99x200mm" + bad_paper},
       {.args = {"--format=pdf", "--paper=150x1200.01mm", "2000"},
        .error = "invalid paper '150x1200.01mm" + bad_paper},
-      {.args = {"--format=pdf", "--paper=0x0mm", "2000"}, .error = "invalid paper '0x0mm" + bad_paper},
+      {.args = {"--format=pdf", "--paper=0x0mm", "2000"},
+       .error = "invalid paper '0x0mm" + bad_paper},
       {.args = {"--format=pdf", "--paper=150x200", "2000"},
        .error = "invalid paper '150x200" + bad_paper},
       {.args = {"--format=pdf", "--paper=150x200cm", "2000"},
@@ -510,7 +516,8 @@ TEST(CommandLineGrammar, PlannerOptionsAndTheirUsageErrors) {
        .error = "invalid paper '150.x200mm" + bad_paper},
       {.args = {"--format=pdf", "--paper=1e3x200mm", "2000"},
        .error = "invalid paper '1e3x200mm" + bad_paper},
-      {.args = {"--format=pdf", "--paper=x200mm", "2000"}, .error = "invalid paper 'x200mm" + bad_paper},
+      {.args = {"--format=pdf", "--paper=x200mm", "2000"},
+       .error = "invalid paper 'x200mm" + bad_paper},
       {.args = {"--format=pdf", "--paper=150x200x300mm", "2000"},
        .error = "invalid paper '150x200x300mm" + bad_paper},
       {.args = {"--format=pdf", "--paper=99999999999x200mm", "2000"},

@@ -97,13 +97,13 @@ TEST(ReadmeExamples, TheBodyExampleIsACheckboxUnderEveryDay) {
     const char* name;
     bool task_lists;
   };
-  for (const Reader reader : {Reader{"pandoc-gfm", true}, Reader{"pandoc-markdown", true},
-                              Reader{"cmark-gfm", true}, Reader{"hugo", true},
-                              Reader{"markdown-it", false}, Reader{"python-markdown", false}}) {
+  for (const Reader reader :
+       {Reader{"pandoc-gfm", true}, Reader{"pandoc-markdown", true}, Reader{"cmark-gfm", true},
+        Reader{"hugo", true}, Reader{"markdown-it", false}, Reader{"python-markdown", false}}) {
     SCOPED_TRACE(reader.name);
-    const testing::CommandResult html = testing::RunCommand(
-        {"/usr/bin/python3", kSourceDir + "/tests/document/readers/links.py", "--html",
-         reader.name, dir / file});
+    const testing::CommandResult html =
+        testing::RunCommand({"/usr/bin/python3", kSourceDir + "/tests/document/readers/links.py",
+                             "--html", reader.name, dir / file});
     if (html.status == 77) {
       if (testing::UnderCi()) ADD_FAILURE() << reader.name << " is not installed";
       continue;

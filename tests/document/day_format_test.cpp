@@ -140,8 +140,9 @@ TEST(DayFormatTest, MonthFormatsAndTheOneLineJudgementMatchEachDay) {
   odd.day[0] = "\tSun";
   odd.day_abbreviation[6] = "Sa ";
   const std::vector<std::string> formats = {
-      "%A, %-d %B %Y", "%e %B", "%B %e", "%-e.%m.", " %A", "%A ", "%d  %m", "x%Bx %a",
-      "%a %B %d",      "%j",    "",      "%B",      "%% %b %G %V %u %J"};
+      "%A, %-d %B %Y",    "%e %B",   "%B %e",    "%-e.%m.", " %A", "%A ",
+      "%d  %m",           "x%Bx %a", "%a %B %d", "%j",      "",    "%B",
+      "%% %b %G %V %u %J"};
   const CalendarNames* const all_names[] = {&EnglishNames(), &odd};
   for (const CalendarNames* names : all_names) {
     for (const std::string& format : formats) {

@@ -39,10 +39,10 @@ TEST(LibreOfficeTest, EveryTextPageLoadsSingleSpaced) {
       // An event's times hold an en dash; its summary here is ASCII.
       {"events", {"--events=one.ics", "--timezone=UTC", "3", "2026"}, false},
   };
-  std::ofstream(dir / "one.ics", std::ios::binary) <<
-            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//velm tests//EN\r\nBEGIN:VEVENT\r\n"
-            "UID:one\r\nDTSTART:20260305T093000Z\r\nDTEND:20260305T100000Z\r\n"
-            "SUMMARY:Dentist\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  std::ofstream(dir / "one.ics", std::ios::binary)
+      << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//velm tests//EN\r\nBEGIN:VEVENT\r\n"
+         "UID:one\r\nDTSTART:20260305T093000Z\r\nDTEND:20260305T100000Z\r\n"
+         "SUMMARY:Dentist\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
   if (testing::LocaleInstalled("de_DE.UTF-8")) {
     cases.push_back({"german", {"--locale=de_DE.UTF-8", "-m", "-w", "3", "2026"}, false});
   } else if (testing::UnderCi()) {

@@ -27,11 +27,21 @@ std::string Hex(std::string_view text) {
 
 TEST(MarkdownNotes, EveryYamlScalarReadsBackAsItsText) {
   const std::vector<std::string> texts = {
-      "Monday", "Montag", "\xE6\x9C\x88\xE6\x9B\x9C\xE6\x97\xA5", "yes", "No", "ON", "off", "y",
-      "null", "Null", "~", "", "true", "1", "1.5", "0x1F", "2026-01-05", "0000-01-01",
-      "-044-03-15", "2026-W02", "a: b", "- x", "#x", "x #y", "'q'", "\"q\"", "back\\slash",
-      "tab\there", "line\nbreak", "\x01\x7F", "@x", "%x", "!x", "&x", "*x", "?", "[x]", "{x}",
-      "|", ">", " lead", "trail ", "=", "<<"};
+      "Monday",     "Montag",      "\xE6\x9C\x88\xE6\x9B\x9C\xE6\x97\xA5",
+      "yes",        "No",          "ON",
+      "off",        "y",           "null",
+      "Null",       "~",           "",
+      "true",       "1",           "1.5",
+      "0x1F",       "2026-01-05",  "0000-01-01",
+      "-044-03-15", "2026-W02",    "a: b",
+      "- x",        "#x",          "x #y",
+      "'q'",        "\"q\"",       "back\\slash",
+      "tab\there",  "line\nbreak", "\x01\x7F",
+      "@x",         "%x",          "!x",
+      "&x",         "*x",          "?",
+      "[x]",        "{x}",         "|",
+      ">",          " lead",       "trail ",
+      "=",          "<<"};
   testing::ScratchDir dir("velm-yaml");
   ASSERT_TRUE(dir.ok());
   {

@@ -33,8 +33,9 @@ TEST(NoteEvents, OnlyTheLinesBetweenPairedMarksAreRewritten) {
     std::string text{};
   };
   const std::vector<Row> rows = {
-      {"a part rewritten, the rest kept", "mine\n" + begin5 + "\n- old\n- older\n" + end + "\nmine\n",
-       Outcome::kChanged, "mine\n" + begin5 + "\n- new\n" + end + "\nmine\n"},
+      {"a part rewritten, the rest kept",
+       "mine\n" + begin5 + "\n- old\n- older\n" + end + "\nmine\n", Outcome::kChanged,
+       "mine\n" + begin5 + "\n- new\n" + end + "\nmine\n"},
       {"two parts, the last line without its LF",
        begin5 + "\n" + end + "\nx\n" + begin6 + "\n- gone\n" + end, Outcome::kChanged,
        begin5 + "\n- new\n" + end + "\nx\n" + begin6 + "\n" + end},
@@ -50,27 +51,29 @@ TEST(NoteEvents, OnlyTheLinesBetweenPairedMarksAreRewritten) {
       {"a begin inside a part", begin5 + "\n" + begin6 + "\n" + end + "\n", Outcome::kUnmarked},
       {"a mark of another day", "<!-- velm events 2026-02-01 -->\n" + end + "\n",
        Outcome::kUnmarked},
-      {"a begin mark without its date is text", "<!-- velm events -->\n" + begin5 + "\n" + end + "\n",
-       Outcome::kChanged, "<!-- velm events -->\n" + begin5 + "\n- new\n" + end + "\n"},
+      {"a begin mark without its date is text",
+       "<!-- velm events -->\n" + begin5 + "\n" + end + "\n", Outcome::kChanged,
+       "<!-- velm events -->\n" + begin5 + "\n- new\n" + end + "\n"},
       {"a mark inside a line is no mark", "see " + begin5 + "\n- old\n" + end + "\n",
        Outcome::kUnmarked},
       {"marks in the user's fenced code are text",
        "```html\n" + begin5 + "\n- theirs\n" + end + "\n```\n" + begin5 + "\n" + end + "\n",
        Outcome::kChanged,
-       "```html\n" + begin5 + "\n- theirs\n" + end + "\n```\n" + begin5 + "\n- new\n" + end +
-           "\n"},
+       "```html\n" + begin5 + "\n- theirs\n" + end + "\n```\n" + begin5 + "\n- new\n" + end + "\n"},
       {"a fence closes only with its own kind and length",
        "  ````\n```\n~~~~\n" + begin5 + "\n" + end + "\n```` x\n ````` \n" + begin5 + "\n" + end +
            "\n",
        Outcome::kChanged,
        "  ````\n```\n~~~~\n" + begin5 + "\n" + end + "\n```` x\n ````` \n" + begin5 + "\n- new\n" +
            end + "\n"},
-      {"a fence left open runs to the end", "~~~\n" + begin5 + "\n" + end + "\n", Outcome::kUnmarked},
+      {"a fence left open runs to the end", "~~~\n" + begin5 + "\n" + end + "\n",
+       Outcome::kUnmarked},
       {"no fence: indented four, or backticks in its info",
        "    ```\n``` a`b\n" + begin5 + "\n" + end + "\n", Outcome::kChanged,
        "    ```\n``` a`b\n" + begin5 + "\n- new\n" + end + "\n"},
-      {"a fence in velm's part is velm's", begin5 + "\n```\n" + end + "\n" + begin6 + "\n" + end + "\n",
-       Outcome::kChanged, begin5 + "\n- new\n" + end + "\n" + begin6 + "\n" + end + "\n"},
+      {"a fence in velm's part is velm's",
+       begin5 + "\n```\n" + end + "\n" + begin6 + "\n" + end + "\n", Outcome::kChanged,
+       begin5 + "\n- new\n" + end + "\n" + begin6 + "\n" + end + "\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -87,7 +90,8 @@ TEST(NoteEvents, OrgMarksAreCommentLines) {
       "#+TITLE: x\n# velm events 2026-01-05\n* Old <2026-01-05 Mon>\n# velm events end\n* Mine\n";
   const RewrittenNote rewritten = RewriteMarkedEvents(note, NoteFormat::kOrg, Lines);
   ASSERT_EQ(rewritten.outcome, Outcome::kChanged);
-  EXPECT_EQ(rewritten.text, "#+TITLE: x\n# velm events 2026-01-05\n- new\n# velm events end\n* Mine\n");
+  EXPECT_EQ(rewritten.text,
+            "#+TITLE: x\n# velm events 2026-01-05\n- new\n# velm events end\n* Mine\n");
   // Marks in a verbatim block that has its end are the user's text; a
   // block without its end is no block.
   const std::string part = "# velm events 2026-01-05\n# velm events end\n";
@@ -135,12 +139,18 @@ std::string UsersPart(const std::string& note) {
 // rewritten note keeps the user's part byte for byte, and rewriting it
 // again changes nothing.
 TEST(NoteEvents, ARewriteKeepsTheUsersPartOfAnyNote) {
-  const std::vector<std::string> pieces = {
-      "<!-- velm events 2026-01-05 -->\n", "<!-- velm events 2026-01-06 -->\n",
-      "<!-- velm events 2026-01-05 -->\r\n", "<!-- velm events end -->\n",
-      "<!-- velm events end -->\r\n", "<!-- velm events 2026-02-01 -->\n",
-      "- an event\n", "my words\n", "\n", "words\r\n", "<!-- velm events end -->",
-      "<!-- velm events 2026-01-05 -->"};
+  const std::vector<std::string> pieces = {"<!-- velm events 2026-01-05 -->\n",
+                                           "<!-- velm events 2026-01-06 -->\n",
+                                           "<!-- velm events 2026-01-05 -->\r\n",
+                                           "<!-- velm events end -->\n",
+                                           "<!-- velm events end -->\r\n",
+                                           "<!-- velm events 2026-02-01 -->\n",
+                                           "- an event\n",
+                                           "my words\n",
+                                           "\n",
+                                           "words\r\n",
+                                           "<!-- velm events end -->",
+                                           "<!-- velm events 2026-01-05 -->"};
   std::mt19937 random(28);
   int rewritten = 0;
   for (int i = 0; i < 20000; ++i) {

@@ -49,8 +49,7 @@ TEST(NotesReaders, EveryMarkdownNoteReadsAsYamlAndPandocAndEveryLinkResolves) {
     int notes;
   };
   const std::vector<Row> rows = {
-      {{"--timezone=UTC", "--events=" + kCalendar, "--body=- [ ] $1 *not* a: b", "2026"},
-       365 + 53},
+      {{"--timezone=UTC", "--events=" + kCalendar, "--body=- [ ] $1 *not* a: b", "2026"}, 365 + 53},
       {{"--links=wiki", "--day=%A %-d %B [%j]", "-n", "3", "12", "2025"}, 90 + 13},
       {{"-n", "2", "12", "0", "--body=# x"}, 62 + 8},
   };
@@ -73,10 +72,9 @@ TEST(NotesReaders, EveryMarkdownNoteReadsAsYamlAndPandocAndEveryLinkResolves) {
 TEST(NotesReaders, OrgNotesShowTheirEventsInTheAgendaOnTheirDays) {
   VELM_REQUIRE_PROGRAM("emacs", "emacs-nox");
   ScratchDir folder("velm-notes-org");
-  const VelmOutcome run =
-      RunVelm(folder.path().string(),
-              {"--timezone=UTC", "--events=" + kCalendar, "--body=text", "jan", "2026", "--split",
-               "-o", "d/%Y-%m-%d.org", "-o", "w/%G-W%V.org"});
+  const VelmOutcome run = RunVelm(
+      folder.path().string(), {"--timezone=UTC", "--events=" + kCalendar, "--body=text", "jan",
+                               "2026", "--split", "-o", "d/%Y-%m-%d.org", "-o", "w/%G-W%V.org"});
   ASSERT_EQ(run.status, 0) << run.err;
   const testing::CommandResult agenda = testing::RunCommand(
       {"sh", "-c",
@@ -84,18 +82,12 @@ TEST(NotesReaders, OrgNotesShowTheirEventsInTheAgendaOnTheirDays) {
            testing::ShellQuote(folder.path().string()) + " 2025-12-29 35 </dev/null"});
   ASSERT_EQ(agenda.status, 0);
   const std::map<std::string, std::multiset<std::string>> expected = {
-      {"2026-01-05", {"Dentist| 9:30-10:00"}},
-      {"2026-01-09", {"Party|22:00......"}},
-      {"2026-01-10", {"Party| 0:00-2:00"}},
-      {"2026-01-12", {"Standup| 8:00-8:15"}},
-      {"2026-01-19", {"Standup| 8:00-8:15"}},
-      {"2026-01-20", {"markup|12:00-13:00"}},
-      {"2026-01-21", {"Call|15:00......"}},
-      {"2026-01-22", {"Line one Line two|"}},
-      {"2026-01-26", {"Standup| 8:00-8:15"}},
-      {"2026-01-30", {"Ski trip|"}},
-      {"2026-01-31", {"Ski trip|"}},
-      {"2026-02-01", {"Ski trip|"}},
+      {"2026-01-05", {"Dentist| 9:30-10:00"}}, {"2026-01-09", {"Party|22:00......"}},
+      {"2026-01-10", {"Party| 0:00-2:00"}},    {"2026-01-12", {"Standup| 8:00-8:15"}},
+      {"2026-01-19", {"Standup| 8:00-8:15"}},  {"2026-01-20", {"markup|12:00-13:00"}},
+      {"2026-01-21", {"Call|15:00......"}},    {"2026-01-22", {"Line one Line two|"}},
+      {"2026-01-26", {"Standup| 8:00-8:15"}},  {"2026-01-30", {"Ski trip|"}},
+      {"2026-01-31", {"Ski trip|"}},           {"2026-02-01", {"Ski trip|"}},
   };
   std::map<std::string, std::multiset<std::string>> by_day_note, by_week_note;
   std::set<std::string> titled;

@@ -50,20 +50,20 @@ std::size_t Count(const std::string& text, const std::string& part) {
 
 constexpr const char* kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
-constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",
-                                   "June",    "July",     "August",    "September", "October",
-                                   "November", "December"};
+constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 
 void WriteCalendar(const ScratchDir& dir, const std::string& events) {
   std::ofstream(dir / "cal.ics", std::ios::binary)
-      << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//velm tests//EN\r\n" << events
-      << "END:VCALENDAR\r\n";
+      << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//velm tests//EN\r\n"
+      << events << "END:VCALENDAR\r\n";
 }
 
 std::string Event(const std::string& uid, const std::string& start, const std::string& summary,
                   const std::string& more = "") {
-  return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:" + start + "\r\nSUMMARY:" + summary +
-         "\r\n" + more + "END:VEVENT\r\n";
+  return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTART:" + start + "\r\nSUMMARY:" + summary + "\r\n" +
+         more + "END:VEVENT\r\n";
 }
 
 // With --anchors=attributes every grid link of a year lands on its own
@@ -116,12 +116,8 @@ TEST(SiteReadersTest, TheEventsListAndTheBodyStayApart) {
     std::size_t body_lists;  // lists the body makes under each day
   };
   const std::vector<Case> cases = {
-      {{"- [ ] &nbsp;"}, 1},
-      {{"- [ ] "}, 1},
-      {{"", "- one", "- two"}, 1},
-      {{" - close to the edge"}, 1},
-      {{"  indented text"}, 0},
-      {{"\tcode"}, 0},
+      {{"- [ ] &nbsp;"}, 1},         {{"- [ ] "}, 1},          {{"", "- one", "- two"}, 1},
+      {{" - close to the edge"}, 1}, {{"  indented text"}, 0}, {{"\tcode"}, 0},
       {{"* another marker"}, 1},  // a list of its own already
   };
   const std::vector<std::string> readers = {"pandoc-commonmark_x", "pandoc-gfm", "markdown-it",
@@ -164,19 +160,19 @@ TEST(SiteReadersTest, LiquidReadsEventTextsAsText) {
   WriteCalendar(dir, Event("a", "20260105T093000Z", "Read {% raw %} and {{ page.title }}",
                            "LOCATION:{%x\r\n") +
                          Event("b", "20260106", "See https://example.org/{%y}/{{z}}"));
-  ASSERT_EQ(RunVelm(dir.path().string(), {"--format=markdown", "--events=cal.ics",
-                                          "--timezone=UTC", "1", "2026", "-o", "jan.md"})
+  ASSERT_EQ(RunVelm(dir.path().string(), {"--format=markdown", "--events=cal.ics", "--timezone=UTC",
+                                          "1", "2026", "-o", "jan.md"})
                 .status,
             0);
   if (testing::RunCommand({"ruby", "-rliquid", "-e", "1"}).status != 0) {
     if (testing::UnderCi()) FAIL() << "ruby-liquid is not installed";
     GTEST_SKIP() << "ruby-liquid is not installed (scripts/install-deps test)";
   }
-  const testing::CommandResult liquid = testing::RunCommand(
-      {"ruby", "-rliquid", "-e",
-       "t = Liquid::Template.parse(File.read(ARGV[0]), error_mode: :strict); "
-       "print t.render!({}, strict_variables: true)",
-       dir / "jan.md"});
+  const testing::CommandResult liquid =
+      testing::RunCommand({"ruby", "-rliquid", "-e",
+                           "t = Liquid::Template.parse(File.read(ARGV[0]), error_mode: :strict); "
+                           "print t.render!({}, strict_variables: true)",
+                           dir / "jan.md"});
   ASSERT_EQ(liquid.status, 0) << liquid.out;
   EXPECT_EQ(liquid.out, dir.Read("jan.md"));
   VELM_REQUIRE_PROGRAM("pandoc", "pandoc");
@@ -188,8 +184,7 @@ TEST(SiteReadersTest, LiquidReadsEventTextsAsText) {
   // The URL's link leads where the calendar's URL does.
   const std::size_t href = html.out.find("href=\"https://example.org/");
   ASSERT_NE(href, std::string::npos) << html.out;
-  const std::string target =
-      html.out.substr(href + 6, html.out.find('"', href + 6) - (href + 6));
+  const std::string target = html.out.substr(href + 6, html.out.find('"', href + 6) - (href + 6));
   std::string decoded;
   for (std::size_t i = 0; i < target.size(); ++i) {
     if (target[i] == '%' && i + 2 < target.size() && std::isxdigit(target[i + 1]) &&
@@ -218,9 +213,9 @@ TEST(SiteReadersTest, OrgGridLinksLandAndExportWithoutNumbers) {
                 .status,
             0);
   const auto follow = [&](const std::string& name) {
-    const testing::CommandResult run = testing::RunCommand(
-        {"emacs", "--batch", "-Q", "-l", VELM_SOURCE_DIR "/tests/document/readers/org_links.el",
-         dir / name});
+    const testing::CommandResult run =
+        testing::RunCommand({"emacs", "--batch", "-Q", "-l",
+                             VELM_SOURCE_DIR "/tests/document/readers/org_links.el", dir / name});
     EXPECT_EQ(run.status, 0);
     return testing::TabRows(run.out);
   };
@@ -255,8 +250,8 @@ TEST(SiteReadersTest, InactiveDayStampsLeaveTheAgendaToTheEvents) {
                          "SUMMARY:Holiday\r\nEND:VEVENT\r\n");
   for (const bool inactive : {false, true}) {
     SCOPED_TRACE(inactive ? "inactive" : "active");
-    std::vector<std::string> args = {"--format=org", "--events=cal.ics", "--timezone=UTC", "1",
-                                     "2026", "-o", "jan.org"};
+    std::vector<std::string> args = {
+        "--format=org", "--events=cal.ics", "--timezone=UTC", "1", "2026", "-o", "jan.org"};
     if (inactive) args.push_back("--day-stamps=inactive");
     ASSERT_EQ(RunVelm(dir.path().string(), args).status, 0);
     const testing::CommandResult agenda = testing::RunCommand(

@@ -19,8 +19,9 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 std::string OneEvent(const std::string& uid, const std::string& start, const std::string& summary) {
-  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//velm tests//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
-         "\r\nDTSTART:" + start + "\r\nSUMMARY:" + summary + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//velm tests//EN\r\nBEGIN:VEVENT\r\nUID:" +
+         uid + "\r\nDTSTART:" + start + "\r\nSUMMARY:" + summary +
+         "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
 class CalendarFolders : public ::testing::Test {
@@ -50,8 +51,7 @@ class CalendarFolders : public ::testing::Test {
 // files and other names are not read, and an entry named as a calendar
 // that is no file (a FIFO, which would hold the run) is named as left out.
 TEST_F(CalendarFolders, AFolderIsItsCalendarFilesMixedWithFilesGiven) {
-  const testing::VelmOutcome run =
-      Run("--events=cal --events=other.ics --format=markdown 1 2026");
+  const testing::VelmOutcome run = Run("--events=cal --events=other.ics --format=markdown 1 2026");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "velm: cal/pipe.ics: not a regular file; it is left out\n"

@@ -40,13 +40,13 @@ std::vector<std::string> Event(const std::string& uid, const std::string& start,
 
 // A zone whose two observances take turns by the given rule.
 std::vector<std::string> Zone(const std::string& id, const std::string& rule) {
-  return {"BEGIN:VTIMEZONE",          id,
-          "BEGIN:STANDARD",           "DTSTART:16010101T000000",
-          "TZOFFSETFROM:+0100",       "TZOFFSETTO:+0000",
-          "RRULE:" + rule,            "END:STANDARD",
-          "BEGIN:DAYLIGHT",           "DTSTART:16010101T120000",
-          "TZOFFSETFROM:+0000",       "TZOFFSETTO:+0100",
-          "RRULE:" + rule,            "END:DAYLIGHT",
+  return {"BEGIN:VTIMEZONE",    id,
+          "BEGIN:STANDARD",     "DTSTART:16010101T000000",
+          "TZOFFSETFROM:+0100", "TZOFFSETTO:+0000",
+          "RRULE:" + rule,      "END:STANDARD",
+          "BEGIN:DAYLIGHT",     "DTSTART:16010101T120000",
+          "TZOFFSETFROM:+0000", "TZOFFSETTO:+0100",
+          "RRULE:" + rule,      "END:DAYLIGHT",
           "END:VTIMEZONE"};
 }
 
@@ -96,8 +96,7 @@ TEST_F(HostileRules, RulesThatWouldTakeLibicalHoursAreBoundedAndNamed) {
        {"1", "2026"},
        "cal.ics:4: the event 'Never' is left out: libical would try more than"},
       {"100,000 seconds at three o'clock, counted from 2000",
-       Event("a", "20000101T000000", "FREQ=SECONDLY;COUNT=100000;BYHOUR=3;BYMINUTE=0,1,2",
-             "Never"),
+       Event("a", "20000101T000000", "FREQ=SECONDLY;COUNT=100000;BYHOUR=3;BYMINUTE=0,1,2", "Never"),
        {"1", "2026"},
        "cal.ics:4: the event 'Never' is left out: libical would try more than"},
       {"five hours of the 30th of February, counted from 1970",
@@ -194,13 +193,12 @@ TEST_F(HostileRules, ZonesThatChangeTheirClocksEveryDayAreNotUsed) {
     std::vector<std::string> lines;
     for (int i = 0; i < zones; ++i) {
       const std::string id = "Busy" + std::to_string(i);
-      for (const std::string& line :
-           Zone("TZID:" + id, "FREQ=YEARLY;BYDAY=MO,TU,WE,TH,FR,SA,SU")) {
+      for (const std::string& line : Zone("TZID:" + id, "FREQ=YEARLY;BYDAY=MO,TU,WE,TH,FR,SA,SU")) {
         lines.push_back(line);
       }
-      for (const std::string& line : {std::string("BEGIN:VEVENT"), "UID:" + id,
-                                      "DTSTART;TZID=" + id + ":20260110T100000",
-                                      std::string("SUMMARY:In a busy zone"), std::string("END:VEVENT")}) {
+      for (const std::string& line :
+           {std::string("BEGIN:VEVENT"), "UID:" + id, "DTSTART;TZID=" + id + ":20260110T100000",
+            std::string("SUMMARY:In a busy zone"), std::string("END:VEVENT")}) {
         lines.push_back(line);
       }
     }
@@ -215,16 +213,25 @@ TEST_F(HostileRules, ZonesThatChangeTheirClocksEveryDayAreNotUsed) {
   // A real zone's rules of a Sunday in March and one in October (as some
   // calendars write them: the second week's days and a Sunday) are used.
   std::vector<std::string> lines = {
-      "BEGIN:VTIMEZONE",       "TZID:Old style",
-      "BEGIN:DAYLIGHT",        "DTSTART:19700308T020000",
-      "TZOFFSETFROM:-0500",    "TZOFFSETTO:-0400",
+      "BEGIN:VTIMEZONE",
+      "TZID:Old style",
+      "BEGIN:DAYLIGHT",
+      "DTSTART:19700308T020000",
+      "TZOFFSETFROM:-0500",
+      "TZOFFSETTO:-0400",
       "RRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=8,9,10,11,12,13,14;BYDAY=SU",
-      "END:DAYLIGHT",          "BEGIN:STANDARD",
-      "DTSTART:19701101T020000", "TZOFFSETFROM:-0400",
-      "TZOFFSETTO:-0500",      "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU",
-      "END:STANDARD",          "END:VTIMEZONE",
-      "BEGIN:VEVENT",          "UID:o",
-      "DTSTART;TZID=Old style:20260710T100000", "SUMMARY:Summer time",
+      "END:DAYLIGHT",
+      "BEGIN:STANDARD",
+      "DTSTART:19701101T020000",
+      "TZOFFSETFROM:-0400",
+      "TZOFFSETTO:-0500",
+      "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU",
+      "END:STANDARD",
+      "END:VTIMEZONE",
+      "BEGIN:VEVENT",
+      "UID:o",
+      "DTSTART;TZID=Old style:20260710T100000",
+      "SUMMARY:Summer time",
       "END:VEVENT"};
   const testing::VelmOutcome run = Run(Calendar(lines), {"7", "2026"});
   ASSERT_EQ(run.status, 0) << run.err;

@@ -26,10 +26,10 @@ TEST(Paper, SheetsByNameInAnyCaseTheirSizesFromMillimetres) {
     const char* name;
     std::pair<double, double> size;
   };
-  for (const Row& row : {Row{"a4", 210 * kMm, 297 * kMm}, Row{"A4", 210 * kMm, 297 * kMm},
-                         Row{"Letter", 612, 792}, Row{"a5", 148 * kMm, 210 * kMm},
-                         Row{"150x200mm", 150 * kMm, 200 * kMm},
-                         Row{"297X210.5mm", 297 * kMm, 210.5 * kMm}}) {
+  for (const Row& row :
+       {Row{"a4", 210 * kMm, 297 * kMm}, Row{"A4", 210 * kMm, 297 * kMm}, Row{"Letter", 612, 792},
+        Row{"a5", 148 * kMm, 210 * kMm}, Row{"150x200mm", 150 * kMm, 200 * kMm},
+        Row{"297X210.5mm", 297 * kMm, 210.5 * kMm}}) {
     SCOPED_TRACE(row.name);
     const auto paper = PaperNamed(row.name);
     ASSERT_TRUE(paper);

@@ -100,8 +100,8 @@ class PlannerPages : public ::testing::Test {
   }
   // Runs velm --format=pdf with the arguments into name.pdf, in UTC.
   void Planner(const std::string& arguments, const std::string& name) const {
-    const VelmOutcome run = Shell("TZ=UTC " + ShellQuote(testing::kVelmBinary) +
-                                  " --format=pdf " + arguments + " -o " + name + ".pdf");
+    const VelmOutcome run = Shell("TZ=UTC " + ShellQuote(testing::kVelmBinary) + " --format=pdf " +
+                                  arguments + " -o " + name + ".pdf");
     ASSERT_EQ(run.status, 0) << run.err;
   }
   Picture Render(const std::string& name, int page) const {
@@ -310,8 +310,9 @@ TEST_F(PlannerPages, ABusyCalendarMovesNoDay) {
     const VelmOutcome plain = Shell(velm + " -o plain.pdf && pdftotext -layout plain.pdf -");
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.err, "");
-    const VelmOutcome busy = Shell(velm + " --events=busy.ics -o busy.pdf 2>err &&"
-                                          " pdftotext -layout busy.pdf -");
+    const VelmOutcome busy = Shell(velm +
+                                   " --events=busy.ics -o busy.pdf 2>err &&"
+                                   " pdftotext -layout busy.pdf -");
     ASSERT_EQ(busy.status, 0) << busy.err;
     const DayPages before = ReadDays(plain.out, headings);
     DayPages after = ReadDays(busy.out, headings);
@@ -329,14 +330,14 @@ TEST_F(PlannerPages, ABusyCalendarMovesNoDay) {
                             ? 40
                         : heading.find(" 1 January") != std::string::npos ? 3
                         : heading.find("15 January") != std::string::npos ? 1
-                                                                           : 0;
+                                                                          : 0;
       // The first events in order, then the count of the rest.
       for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], i + 1);
       EXPECT_EQ(static_cast<int>(shown.size()) + more, count);
       if (more > 0) {
-        const year_month_day date = sys_days(2025y / December / 1) +
-                                    days(std::find(headings.begin(), headings.end(), heading) -
-                                         headings.begin());
+        const year_month_day date =
+            sys_days(2025y / December / 1) +
+            days(std::find(headings.begin(), headings.end(), heading) - headings.begin());
         char iso[16];
         std::snprintf(iso, sizeof iso, "%04d-%02u-%02u", static_cast<int>(date.year()),
                       static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
@@ -350,7 +351,8 @@ TEST_F(PlannerPages, ABusyCalendarMovesNoDay) {
     for (const std::string& day : cut) list += (list.empty() ? "" : ", ") + day;
     EXPECT_EQ(dir_.Read("err"),
               "velm: not every event fits its day's block; these days end with a line \"+N "
-              "more\": " + list + "\n");
+              "more\": " +
+                  list + "\n");
   }
 }
 
@@ -424,7 +426,8 @@ TEST_F(PlannerPages, TaskLinesAreDrawnAsBoxesToTick) {
                                              // pdftotext reads the two blanks as one
                                              "- [ ] Two blanks", "- [ ]x Glued", "[ ] No dash"}));
 
-  const std::map<std::string, Word> words = Words(Shell("pdftotext -bbox -f 2 -l 2 tasks.pdf -").out);
+  const std::map<std::string, Word> words =
+      Words(Shell("pdftotext -bbox -f 2 -l 2 tasks.pdf -").out);
   const Picture page = Render("tasks", 2);
   // The box: the ink left of the first word, within the word's height.
   const auto box = [&](const Word& word, bool& ticked) {
@@ -492,7 +495,7 @@ TEST_F(PlannerPages, EveryPaperKeepsItsMarginsAndTextLegible) {
   std::ofstream(dir_ / "busy.ics") << BusyCalendar();
   struct Run {
     std::string paper;
-    double width, height;    // points, worked out from the maker's figures
+    double width, height;     // points, worked out from the maker's figures
     double left, right, top;  // the margins, mm
     std::string hand = "right";
   };
@@ -514,10 +517,10 @@ TEST_F(PlannerPages, EveryPaperKeepsItsMarginsAndTextLegible) {
   };
   for (const Run& run : runs) {
     SCOPED_TRACE(run.paper + " " + run.hand);
-    const VelmOutcome velm = Shell(
-        "TZ=UTC " + ShellQuote(testing::kVelmBinary) + " --format=pdf --paper=" + run.paper +
-        " --hand=" + run.hand +
-        " -m -w --events=busy.ics --body='- [ ] a task' -n 2 12 2025 -o p.pdf 2>/dev/null");
+    const VelmOutcome velm =
+        Shell("TZ=UTC " + ShellQuote(testing::kVelmBinary) + " --format=pdf --paper=" + run.paper +
+              " --hand=" + run.hand +
+              " -m -w --events=busy.ics --body='- [ ] a task' -n 2 12 2025 -o p.pdf 2>/dev/null");
     ASSERT_EQ(velm.status, 0);
     const VelmOutcome trace = Shell("mutool trace p.pdf 2>/dev/null");
     ASSERT_EQ(trace.status, 0);
@@ -527,8 +530,9 @@ TEST_F(PlannerPages, EveryPaperKeepsItsMarginsAndTextLegible) {
 
     const VelmOutcome check = Shell("qpdf --check p.pdf");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
-    const VelmOutcome draw = Shell("mutool draw -q -r 9 -o m-%d.png p.pdf 2>&1 |"
-                                   " grep -v '^warning: ICC support is not available$'");
+    const VelmOutcome draw = Shell(
+        "mutool draw -q -r 9 -o m-%d.png p.pdf 2>&1 |"
+        " grep -v '^warning: ICC support is not available$'");
     EXPECT_EQ(draw.out, "");
     // The overview, the first grid and the first journal pages, a pixel a
     // point, their ink found pixel by pixel.

@@ -387,10 +387,9 @@ TEST_F(PdfPlanner, ReadersFindEveryPageTitleDayAndHeading) {
     if (overview > 0) {
       // Titled with the year, or the first and last months.
       const year_month last = p.first + months(p.months - 1);
-      const std::string run_title =
-          p.months == 12 && p.first.month() == January
-              ? std::to_string(static_cast<int>(p.first.year()))
-              : title_of(p.first) + " \u2013 " + title_of(last);
+      const std::string run_title = p.months == 12 && p.first.month() == January
+                                        ? std::to_string(static_cast<int>(p.first.year()))
+                                        : title_of(p.first) + " \u2013 " + title_of(last);
       const std::vector<std::string> lines = TextLines(page_texts[0]);
       ASSERT_FALSE(lines.empty());
       EXPECT_EQ(lines[0], run_title);
@@ -532,8 +531,8 @@ TEST_F(PdfPlanner, TheSystemsPaperIsTheDefault) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.environment);
     const VelmOutcome run =
-        Shell("timeout 20 env -u PAPERSIZE " + row.environment + " " + ShellQuote(testing::kVelmBinary) +
-              " --format=pdf 1 2000 -o p.pdf");
+        Shell("timeout 20 env -u PAPERSIZE " + row.environment + " " +
+              ShellQuote(testing::kVelmBinary) + " --format=pdf 1 2000 -o p.pdf");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(Shell("pdfinfo p.pdf").out, HasSubstr("Page size:       " + row.size + " pts"));
   }

@@ -79,8 +79,9 @@ char* NextLine(char* out, std::size_t size, void* data) {
   const auto available = std::min(size - 1, static_cast<std::size_t>(source.end - source.next));
   const void* line_end = std::memchr(source.next, '\n', available);
   const std::size_t n =
-      line_end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(line_end) - source.next) + 1
-                          : available;
+      line_end != nullptr
+          ? static_cast<std::size_t>(static_cast<const char*>(line_end) - source.next) + 1
+          : available;
   std::memcpy(out, source.next, n);
   out[n] = '\0';
   source.next += n;
@@ -103,8 +104,8 @@ struct OpenComponent {
 
 class FileReader {
  public:
-  FileReader(CalendarFile& file, const EventFilter& wanted, const DaysAsked& days,
-             ZoneCache& zones, const Messages& say, const volatile std::sig_atomic_t* stop)
+  FileReader(CalendarFile& file, const EventFilter& wanted, const DaysAsked& days, ZoneCache& zones,
+             const Messages& say, const volatile std::sig_atomic_t* stop)
       : file_(file), wanted_(wanted), days_(days), zones_(zones), say_(say), stop_(stop) {}
 
   std::size_t Keep(std::string_view name) const {
@@ -113,8 +114,7 @@ class FileReader {
     switch (stack_.back().purpose) {
       case Purpose::kEvent:
         if (stack_.size() != 2 || !IsEventProperty(name)) return ContentLineReader::kNothing;
-        return name == "SUMMARY" || name == "LOCATION" ? kMostTextBytes
-                                                       : ContentLineReader::kWhole;
+        return name == "SUMMARY" || name == "LOCATION" ? kMostTextBytes : ContentLineReader::kWhole;
       case Purpose::kZone:
         return ContentLineReader::kWhole;
       default:
@@ -192,9 +192,8 @@ bool FileReader::Take(ContentLine& line) {
     return line.name == "BEGIN" ? Begin(line, component) : Close(line, component);
   }
   if (stack_.empty()) {
-    return Fail(line.line, seen_calendar_
-                               ? say_.Say("a line after END:VCALENDAR")
-                               : NotACalendar());
+    return Fail(line.line,
+                seen_calendar_ ? say_.Say("a line after END:VCALENDAR") : NotACalendar());
   }
   if (!line.dropped) {
     if (const std::string unreal = UnrealTime(line.name, line.text); !unreal.empty()) {
@@ -223,17 +222,16 @@ bool FileReader::Take(ContentLine& line) {
 bool FileReader::Begin(const ContentLine& line, const std::string& component) {
   if (stack_.empty()) {
     if (component != "VCALENDAR") {
-      return Fail(line.line, seen_calendar_
-                                 ? say_.Say("a component after END:VCALENDAR")
-                                 : NotACalendar());
+      return Fail(line.line,
+                  seen_calendar_ ? say_.Say("a component after END:VCALENDAR") : NotACalendar());
     }
     seen_calendar_ = true;
     stack_.push_back({component, line.line, Purpose::kCalendar});
     return true;
   }
   if (stack_.size() >= kDeepestNesting) {
-    return Fail(line.line, say_.Say("components nested more than %s deep",
-                                    {std::to_string(kDeepestNesting)}));
+    return Fail(line.line,
+                say_.Say("components nested more than %s deep", {std::to_string(kDeepestNesting)}));
   }
   Purpose purpose = Purpose::kSkipped;
   const Purpose outer = stack_.back().purpose;
@@ -421,7 +419,8 @@ std::string FileReader::RefusedDates(std::string_view text) {
     if (!parsed) return say_.Say("libical cannot read this %s", {"VEVENT"});
     if (icalcomponent_count_errors(parsed.get()) == 0) continue;
     for (icalcomponent* part = icalcomponent_get_first_component(parsed.get(), ICAL_ANY_COMPONENT);
-         part != nullptr; part = icalcomponent_get_next_component(parsed.get(), ICAL_ANY_COMPONENT)) {
+         part != nullptr;
+         part = icalcomponent_get_next_component(parsed.get(), ICAL_ANY_COMPONENT)) {
       return FirstComplaint(part);
     }
     return FirstComplaint(parsed.get());
@@ -443,10 +442,9 @@ bool FileReader::Parsed(Component component) {
     if (icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT && (name == "RRULE" || name == "EXRULE")) {
       // A rule libical cannot follow: this event is left out, the rest shown.
       const char* summary = icalcomponent_get_summary(c);
-      file_.warnings.push_back(
-          file_.name + ":" + std::to_string(line) + ": " +
-          say_.Say("%s; the event '%s' is left out",
-                   {complaint, summary != nullptr ? summary : ""}));
+      file_.warnings.push_back(file_.name + ":" + std::to_string(line) + ": " +
+                               say_.Say("%s; the event '%s' is left out",
+                                        {complaint, summary != nullptr ? summary : ""}));
       return true;
     }
     return Fail(line != 0 ? line : block_line_, complaint);
@@ -519,7 +517,7 @@ Component ParseText(std::string_view text) {
     throw std::bad_alloc();
   }
   std::unique_ptr<icalparser, decltype(&icalparser_free)> parser(icalparser_new(),
-                                                                   &icalparser_free);
+                                                                 &icalparser_free);
   if (!parser) return nullptr;
   LineSource source{text.data(), text.data() + text.size()};
   icalparser_set_gen_data(parser.get(), &source);
@@ -556,7 +554,8 @@ std::string ReadCalendarFile(const EventsSource& source, const EventFilter& want
       if (n < 0) return file.name + ": " + say.Reason(errno);
       if (n == 0) break;
       total += static_cast<std::size_t>(n);
-      if (total > kLargestCalendar) return file.name + ": " + say.Say("larger than 256 MiB, more than a calendar holds");
+      if (total > kLargestCalendar)
+        return file.name + ": " + say.Say("larger than 256 MiB, more than a calendar holds");
       if (!lines.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
         return reader.fault();
       }

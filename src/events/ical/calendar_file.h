@@ -64,13 +64,12 @@ using EventFilter = std::function<bool(icalcomponent*)>;
 // What a read asked to end returns.
 inline constexpr const char* kStopped = "stopped";
 
-// Reads the source into file, its zones into zones (or found there). Of an event's EXDATE and RDATE dates, which
-// a file may hold by the million, only those that may matter to the days
-// are kept (each is checked all the same). Returns the fault that stops the
-// run, one line naming the file and where known the line ("cal.ics: No
-// such file or directory", "cal.ics:17: ..."), in say's words, or the
-// empty text; "cal.ics: stopped" once stop (when not null) is found nonzero
-// after a component.
+// Reads the source into file, its zones into zones (or found there). Of an event's EXDATE and RDATE
+// dates, which a file may hold by the million, only those that may matter to the days are kept
+// (each is checked all the same). Returns the fault that stops the run, one line naming the file
+// and where known the line ("cal.ics: No such file or directory", "cal.ics:17: ..."), in say's
+// words, or the empty text; "cal.ics: stopped" once stop (when not null) is found nonzero after a
+// component.
 std::string ReadCalendarFile(const EventsSource& source, const EventFilter& wanted,
                              const DaysAsked& days, ZoneCache& zones, const Messages& say,
                              CalendarFile& file, const volatile std::sig_atomic_t* stop = nullptr);

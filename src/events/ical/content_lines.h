@@ -59,8 +59,8 @@ class ContentLineReader {
   bool name_done_ = false;
   bool in_quotes_ = false;
   bool pending_cr_ = false;
-  bool seen_lf_ = false;   // a LF has ended a line: a lone CR is a byte of its line
-  bool cr_ends_ = false;   // the first line ended in a CR alone: every CR ends a line
+  bool seen_lf_ = false;             // a LF has ended a line: a lone CR is a byte of its line
+  bool cr_ends_ = false;             // the first line ended in a CR alone: every CR ends a line
   std::size_t most_value_ = kWhole;  // of the current line's value, the bytes kept
   std::size_t value_size_ = 0;       // the current line's value bytes read
 };

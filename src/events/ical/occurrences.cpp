@@ -78,8 +78,7 @@ struct Instance {
 
 class EventPlacer {
  public:
-  EventPlacer(CalendarFile& file, const DayRange& range, const EventsSink& sink,
-              ReadBudget& budget)
+  EventPlacer(CalendarFile& file, const DayRange& range, const EventsSink& sink, ReadBudget& budget)
       : file_(file), range_(range), sink_(sink), budget_(budget) {}
 
   // Registers the moved and cancelled instances of every series.
@@ -93,8 +92,9 @@ class EventPlacer {
   enum Bound { kReadSteps, kReadLines, kBounds };
 
   void Warn(const CalendarEvent& event, const std::string& why) {
-    file_.warnings.push_back(file_.name + ":" + std::to_string(event.line) + ": " +
-                             file_.say.Say("the event %s is left out: %s", {Quoted(component_), why}));
+    file_.warnings.push_back(
+        file_.name + ":" + std::to_string(event.line) + ": " +
+        file_.say.Say("the event %s is left out: %s", {Quoted(component_), why}));
   }
   void Warn(const CalendarEvent& event, Bound bound);
   bool Time(icalproperty* property, icaltimetype t, icaltimetype& out, const CalendarEvent& event);
@@ -131,13 +131,14 @@ class EventPlacer {
     long line = 0;  // where the first unnamed one begins
   };
   Unnamed left_out_[kBounds];
-  icalcomponent* component_ = nullptr;                                     // the event being placed
+  icalcomponent* component_ = nullptr;  // the event being placed
 };
 
 std::string BoundReason(const Messages& say, int bound) {
-  return bound == 0 ? say.Say("the events read before it took the %s tries libical may make for "
-                              "one read",
-                              {std::to_string(kMostSteps)})
+  return bound == 0 ? say.Say(
+                          "the events read before it took the %s tries libical may make for "
+                          "one read",
+                          {std::to_string(kMostSteps)})
                     : say.Say("the events read before it fill the days shown with %s lines a day",
                               {std::to_string(kMostLinesPerDay)});
 }
@@ -152,15 +153,15 @@ void EventPlacer::Finish() {
   for (int bound = 0; bound < kBounds; ++bound) {
     const Unnamed& unnamed = left_out_[bound];
     if (unnamed.count <= kMostNamed) continue;
-    file_.warnings.push_back(
-        file_.name + ":" + std::to_string(unnamed.line) + ": " +
-        file_.say.Say("this event and %s more after it are left out: %s",
-                      {std::to_string(unnamed.count - kMostNamed - 1), BoundReason(file_.say, bound)}));
+    file_.warnings.push_back(file_.name + ":" + std::to_string(unnamed.line) + ": " +
+                             file_.say.Say("this event and %s more after it are left out: %s",
+                                           {std::to_string(unnamed.count - kMostNamed - 1),
+                                            BoundReason(file_.say, bound)}));
   }
 }
 
-bool EventPlacer::Length(icalcomponent* c, const icaltimetype& start,
-                         const CalendarEvent* event, icaldurationtype& length) {
+bool EventPlacer::Length(icalcomponent* c, const icaltimetype& start, const CalendarEvent* event,
+                         icaldurationtype& length) {
   length = icaldurationtype_null_duration();
   if (icalproperty* dtend = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
     icaltimetype end = icalproperty_get_dtend(dtend);
@@ -186,8 +187,8 @@ bool EventPlacer::Time(icalproperty* property, icaltimetype t, icaltimetype& out
                        const CalendarEvent& event) {
   std::string unknown;
   if (!Resolve(property, t, file_, unknown)) {
-    Warn(event, file_.say.Say("its time zone '%s' is neither in the file nor in the system's",
-                              {unknown}));
+    Warn(event,
+         file_.say.Say("its time zone '%s' is neither in the file nor in the system's", {unknown}));
     return false;
   }
   out = t;
@@ -213,8 +214,9 @@ void EventPlacer::NoteOverrides() {
     }
   }
   for (auto& [uid, changes] : future_) {
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const FutureChange& a, const FutureChange& b) { return a.after < b.after; });
+    std::stable_sort(
+        changes.begin(), changes.end(),
+        [](const FutureChange& a, const FutureChange& b) { return a.after < b.after; });
   }
 }
 
@@ -285,7 +287,8 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
   const std::int64_t most_lines = kMostPerDay * days;
   const std::int64_t margins = kMostPerDay * (2 * kMargin / kDay + 1);
   const auto most_starts = static_cast<std::size_t>(kMostPerDay * days + margins);
-  const auto read_most = static_cast<std::size_t>(std::max<std::int64_t>(0, budget_.lines) + margins);
+  const auto read_most =
+      static_cast<std::size_t>(std::max<std::int64_t>(0, budget_.lines) + margins);
   std::vector<Instance> instances{{start, start, false}};
   std::set<std::int64_t> excluded;
   std::set<std::int64_t> excluded_dates;  // EXDATE dates of a series of timed events
@@ -295,7 +298,8 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
     std::string fault;
     std::vector<icaltimetype> starts;
     const auto follow = [&](const icalrecurrencetype& rule, std::vector<icaltimetype>& into) {
-      switch (FollowRule(rule, start, low, high, most_starts, read_most, steps, into, file_.say, fault)) {
+      switch (FollowRule(rule, start, low, high, most_starts, read_most, steps, into, file_.say,
+                         fault)) {
         case Followed::kYes:
           return true;
         case Followed::kLeftOut:
@@ -368,16 +372,16 @@ void EventPlacer::Place(const CalendarEvent& event, icalcomponent* c) {
     // The last change of an earlier instance applies.
     FutureChange* change = nullptr;
     if (changes != nullptr) {
-      const auto later = std::lower_bound(
-          changes->begin(), changes->end(), key,
-          [](const FutureChange& f, std::int64_t k) { return f.after < k; });
+      const auto later =
+          std::lower_bound(changes->begin(), changes->end(), key,
+                           [](const FutureChange& f, std::int64_t k) { return f.after < k; });
       if (later != changes->begin()) change = &*std::prev(later);
     }
     if (change != nullptr) {
       if (change->cancelled) continue;
       if (IsZoned(instance.start)) {
-        instance.start = FromWall(UtcOf(instance.start) + change->shift, false,
-                                  icaltimezone_get_utc_timezone());
+        instance.start =
+            FromWall(UtcOf(instance.start) + change->shift, false, icaltimezone_get_utc_timezone());
       } else {
         instance.start = FromWall(Wall(instance.start) + change->shift, change->all_day, nullptr);
       }

@@ -20,11 +20,11 @@ struct Geometry {
   double margin_top = 0;
   double margin_bottom = 0;
 
-  double title_size = 0;   // the grid page's title
-  double header_size = 0;  // the weekday header
-  double number_size = 0;  // a grid cell's day number
+  double title_size = 0;      // the grid page's title
+  double header_size = 0;     // the weekday header
+  double number_size = 0;     // a grid cell's day number
   double cell_text_size = 0;  // the names of a cell's events
-  double week_column = 0;  // the grid's week-number column, when shown
+  double week_column = 0;     // the grid's week-number column, when shown
   double cell_padding = 0;
 
   double running_size = 0;    // the month's name at the top of a journal page

@@ -26,8 +26,8 @@ bool DrawCellEvents(Canvas& canvas, const PlannerCell& cell, double x, double wi
                     double bottom, Align align) {
   const double size = canvas.geometry.cell_text_size;
   // The line height of the size, from a text laid out for it.
-  const double pitch = Text(canvas, "0", size, Weight::kRegular, width, Fit::kEllipsis)
-                           .line_height();
+  const double pitch =
+      Text(canvas, "0", size, Weight::kRegular, width, Fit::kEllipsis).line_height();
   const std::size_t lines =
       bottom > top ? static_cast<std::size_t>((bottom - top) / pitch) : std::size_t{0};
   if (lines == 0) return false;
@@ -127,9 +127,8 @@ void DrawGridPage(Canvas& canvas, const PlannerMonth& month) {
                         Fit::kEllipsis, align);
       number.DrawLine(0, left + g.cell_padding, baseline);
       if (cell.event_count == 0) continue;
-      if (DrawCellEvents(canvas, cell, left + g.cell_padding, inner,
-                         baseline + g.number_size * 0.3, top + row_height - g.cell_padding,
-                         align)) {
+      if (DrawCellEvents(canvas, cell, left + g.cell_padding, inner, baseline + g.number_size * 0.3,
+                         top + row_height - g.cell_padding, align)) {
         continue;
       }
       const double after = number.LineWidth(0) + radius * 2.5;

@@ -60,10 +60,9 @@ class HostileCalendars : public ::testing::Test {
   // 60 s and 1 GiB of address space, so that a fault fails the test rather
   // than holding it.
   testing::VelmOutcome Run(const std::string& arguments, const std::string& limits = "") {
-    return testing::RunShell(dir_.path(), AddressLimit(1 << 20) + limits +
-                                              "TZ=UTC timeout -s KILL 60 " +
-                                              testing::ShellQuote(testing::kVelmBinary) + " " +
-                                              arguments);
+    return testing::RunShell(dir_.path(),
+                             AddressLimit(1 << 20) + limits + "TZ=UTC timeout -s KILL 60 " +
+                                 testing::ShellQuote(testing::kVelmBinary) + " " + arguments);
   }
   std::string Markdown(const std::string& calendar, const std::string& month = "1 2026") {
     Write("cal.ics", calendar);
@@ -103,7 +102,8 @@ TEST_F(HostileCalendars, ATzidOpensOnlyTheSystemsZoneFiles) {
     EXPECT_THAT(run.out, Not(HasSubstr("Dentist")));
   }
   // The system's zones, by their names and by libical's own TZIDs.
-  for (const char* zone : {"Europe/Berlin", "/freeassociation.sourceforge.net/Tzfile/Europe/Berlin"}) {
+  for (const char* zone :
+       {"Europe/Berlin", "/freeassociation.sourceforge.net/Tzfile/Europe/Berlin"}) {
     SCOPED_TRACE(zone);
     EXPECT_THAT(Markdown(Calendar(Event(std::string("DTSTART;TZID=") + zone + ":20260105T100000"))),
                 HasSubstr("- 09:00 Dentist"));
@@ -130,10 +130,10 @@ TEST_F(HostileCalendars, DeepNestingIsABrokenFile) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "F.TXT"));
   // Ten deep is read: an alarm in an event, X components within.
   std::vector<std::string> event = Event("DTSTART:20260105T100000Z");
-  event.insert(event.end() - 1, {"BEGIN:VALARM", "BEGIN:X-A", "BEGIN:X-B", "BEGIN:X-C",
-                                 "BEGIN:X-D", "BEGIN:X-E", "BEGIN:X-F", "BEGIN:X-G", "END:X-G",
-                                 "END:X-F", "END:X-E", "END:X-D", "END:X-C", "END:X-B", "END:X-A",
-                                 "END:VALARM"});
+  event.insert(event.end() - 1,
+               {"BEGIN:VALARM", "BEGIN:X-A", "BEGIN:X-B", "BEGIN:X-C", "BEGIN:X-D", "BEGIN:X-E",
+                "BEGIN:X-F", "BEGIN:X-G", "END:X-G", "END:X-F", "END:X-E", "END:X-D", "END:X-C",
+                "END:X-B", "END:X-A", "END:VALARM"});
   EXPECT_THAT(Markdown(Calendar(event)), HasSubstr("- 10:00 Dentist"));
 }
 
@@ -172,8 +172,8 @@ TEST_F(HostileCalendars, LongLinesAreReadOnceAndLongTextsCut) {
   std::string alpha;
   for (int i = 0; i < 500; ++i) alpha += "\xce\xb1";
   const std::string page = Markdown(calendar);
-  EXPECT_THAT(page, HasSubstr("- 10:00 " + long_summary.substr(0, 500) + "\u2026 (" + alpha +
-                              "\u2026)\n"));
+  EXPECT_THAT(
+      page, HasSubstr("- 10:00 " + long_summary.substr(0, 500) + "\u2026 (" + alpha + "\u2026)\n"));
   EXPECT_EQ(page.find("- 10:00 Daily"), page.rfind("- 10:00 Daily")) << "only on the 7th";
   EXPECT_THAT(page, HasSubstr("Day-2026-01-07\"></a>Wednesday, 7 January 2026\n\n- 10:00 Daily"));
   // The PDF's one word, unfolded.
@@ -234,15 +234,15 @@ TEST_F(HostileCalendars, AMillionExdateLinesFitInAFewTimesTheFile) {
 // fields name no real day or time is a broken line. A minute may end with
 // its leap second.
 TEST_F(HostileCalendars, ImpossibleTimesAreBrokenLines) {
-  for (const char* value : {"2027062T9999999", "20260105T10000Z", "20260105T1000000",
-                            "2026-01-05T10:00:0x", "2026-01-05T10-00-00", "20260105T235961",
-                            "+2026010T100000", "2026010"}) {
+  for (const char* value :
+       {"2027062T9999999", "20260105T10000Z", "20260105T1000000", "2026-01-05T10:00:0x",
+        "2026-01-05T10-00-00", "20260105T235961", "+2026010T100000", "2026010"}) {
     SCOPED_TRACE(value);
     Write("cal.ics", Calendar(Event(std::string("DTSTART:") + value)));
     const testing::VelmOutcome run = Run("--events=cal.ics 1 2026 -o out.txt");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, std::string("velm: cal.ics:6: DTSTART: ") + value +
-                           " is no real date or time\n");
+    EXPECT_EQ(run.err,
+              std::string("velm: cal.ics:6: DTSTART: ") + value + " is no real date or time\n");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "out.txt"));
   }
   for (const char* value : {"20260105T235960Z", "2026-01-05T23:59:60Z", "2026-01-05"}) {

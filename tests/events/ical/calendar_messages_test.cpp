@@ -52,7 +52,8 @@ TEST(CalendarMessages, FollowTheLanguageOfVelmsMessages) {
        ":2: the file ends inside the VEVENT begun on line 2",
        ":2: the event 'Dentist' is left out: its time zone 'Mars/Base' is neither in the file nor "
        "in the system's"},
-      {"de_DE.UTF-8", "de", ":3: DTSTART: 2027062T9999999 ist kein echtes Datum und keine echte Uhrzeit",
+      {"de_DE.UTF-8", "de",
+       ":3: DTSTART: 2027062T9999999 ist kein echtes Datum und keine echte Uhrzeit",
        ":2: die Datei endet innerhalb des in Zeile 2 begonnenen VEVENT",
        ":2: das Ereignis 'Dentist' wird weggelassen: seine Zeitzone 'Mars/Base' ist weder in der "
        "Datei noch in denen des Systems"},
