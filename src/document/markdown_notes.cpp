@@ -97,10 +97,7 @@ std::string MarkdownNoteLink(const NoteLink& link, LinkStyle links) {
 NoteParts MarkdownDayNoteParts(const DayNote& note, LinkStyle links) {
   const NoteDay& d = note.day;
   const PageDay& day = *d.day;
-  NoteParts parts;
-  parts.date = NoteDate(d.year, d.month, day.day);
-  parts.title = NoteDayTitle(day, parts.date);
-  parts.week = IsoWeekName(day.iso_year, day.iso_week);
+  NoteParts parts = CommonDayNoteParts(note);
   parts.front_matter = "---\ndate: " + YamlDate(d.year, d.month, day.day) + "\nweekday: " +
                        YamlScalar(note.names->day[static_cast<std::size_t>(day.weekday)]) +
                        "\nweek: " + YamlWeek(day.iso_year, parts.week) + "\n---\n";
@@ -108,20 +105,13 @@ NoteParts MarkdownDayNoteParts(const DayNote& note, LinkStyle links) {
   parts.next = LinkOrEmpty(note.next, links);
   parts.navigation = NoteNavigation(parts.previous, LinkOrEmpty(note.week, links), parts.next);
   parts.events = MarkedEvents(d, NoteFormat::kMarkdown, 0, *note.names);
-  parts.body = JoinedLines(day.body);
-  parts.dated = d;
-  parts.names = note.names;
   return parts;
 }
 
 NoteParts MarkdownWeekNoteParts(const WeekNote& note, LinkStyle links) {
   const NoteDay& monday = note.days.front();
   const NoteDay& sunday = note.days.back();
-  NoteParts parts;
-  parts.week_note = true;
-  parts.date = NoteDate(monday.year, monday.month, monday.day->day);
-  parts.title = WeekNoteTitle(note);
-  parts.week = IsoWeekName(note.iso_year, note.week);
+  NoteParts parts = CommonWeekNoteParts(note);
   parts.front_matter = "---\nweek: " + YamlWeek(note.iso_year, parts.week) +
                        "\nstart: " + YamlDate(monday.year, monday.month, monday.day->day) +
                        "\nend: " + YamlDate(sunday.year, sunday.month, sunday.day->day) + "\n---\n";
@@ -139,9 +129,6 @@ NoteParts MarkdownWeekNoteParts(const WeekNote& note, LinkStyle links) {
       parts.events += "\n" + JoinedLines(day.body) + "\n";
     }
   }
-  parts.body = JoinedLines(note.body);
-  parts.dated = monday;
-  parts.names = note.names;
   return parts;
 }
 

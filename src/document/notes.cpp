@@ -28,6 +28,31 @@ std::string WeekNoteTitle(const WeekNote& note) {
          std::to_string(note.iso_year);
 }
 
+NoteParts CommonDayNoteParts(const DayNote& note) {
+  const NoteDay& d = note.day;
+  NoteParts parts;
+  parts.date = NoteDate(d.year, d.month, d.day->day);
+  parts.title = NoteDayTitle(*d.day, parts.date);
+  parts.week = IsoWeekName(d.day->iso_year, d.day->iso_week);
+  parts.body = JoinedLines(d.day->body);
+  parts.dated = d;
+  parts.names = note.names;
+  return parts;
+}
+
+NoteParts CommonWeekNoteParts(const WeekNote& note) {
+  const NoteDay& monday = note.days.front();
+  NoteParts parts;
+  parts.week_note = true;
+  parts.date = NoteDate(monday.year, monday.month, monday.day->day);
+  parts.title = WeekNoteTitle(note);
+  parts.week = IsoWeekName(note.iso_year, note.week);
+  parts.body = JoinedLines(note.body);
+  parts.dated = monday;
+  parts.names = note.names;
+  return parts;
+}
+
 std::string NoteNavigation(const std::string& previous, const std::string& middle,
                            const std::string& next) {
   std::string line;

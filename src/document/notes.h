@@ -107,6 +107,11 @@ std::string NoteNavigation(const std::string& previous, const std::string& middl
 // Returns the lines with LF between them and none after the last.
 std::string JoinedLines(std::span<const std::string> lines);
 
+// Returns the parts every format's note shares (date, title, week, body and
+// what {{date:FORMAT}} reads); the format's writer adds the rest.
+NoteParts CommonDayNoteParts(const DayNote& note);
+NoteParts CommonWeekNoteParts(const WeekNote& note);
+
 // Returns the parts of a note in the style's format.
 NoteParts DayNoteParts(const DayNote& note, const NoteStyle& style);
 NoteParts WeekNoteParts(const WeekNote& note, const NoteStyle& style);

@@ -29,30 +29,17 @@ std::string OrgNoteLink(const NoteLink& link) {
 }
 
 NoteParts OrgDayNoteParts(const DayNote& note) {
-  const NoteDay& d = note.day;
-  const PageDay& day = *d.day;
-  NoteParts parts;
-  parts.date = NoteDate(d.year, d.month, day.day);
-  parts.title = NoteDayTitle(day, parts.date);
-  parts.week = IsoWeekName(day.iso_year, day.iso_week);
+  NoteParts parts = CommonDayNoteParts(note);
   parts.front_matter = "#+TITLE: " + parts.title + "\n#+DATE: " + parts.date + "\n";
   parts.previous = LinkOrEmpty(note.previous);
   parts.next = LinkOrEmpty(note.next);
   parts.navigation = NoteNavigation(parts.previous, LinkOrEmpty(note.week), parts.next);
-  parts.events = MarkedEvents(d, NoteFormat::kOrg, 1, *note.names);
-  parts.body = JoinedLines(day.body);
-  parts.dated = d;
-  parts.names = note.names;
+  parts.events = MarkedEvents(note.day, NoteFormat::kOrg, 1, *note.names);
   return parts;
 }
 
 NoteParts OrgWeekNoteParts(const WeekNote& note) {
-  const NoteDay& monday = note.days.front();
-  NoteParts parts;
-  parts.week_note = true;
-  parts.date = NoteDate(monday.year, monday.month, monday.day->day);
-  parts.title = WeekNoteTitle(note);
-  parts.week = IsoWeekName(note.iso_year, note.week);
+  NoteParts parts = CommonWeekNoteParts(note);
   parts.front_matter = "#+TITLE: " + parts.title + "\n#+DATE: " + parts.date + "\n";
   parts.previous = LinkOrEmpty(note.previous);
   parts.next = LinkOrEmpty(note.next);
@@ -64,9 +51,6 @@ NoteParts OrgWeekNoteParts(const WeekNote& note) {
     for (const std::string& line : day.body) parts.events += line + "\n";
     parts.events += MarkedEvents(d, NoteFormat::kOrg, 2, *note.names);
   }
-  parts.body = JoinedLines(note.body);
-  parts.dated = monday;
-  parts.names = note.names;
   return parts;
 }
 
